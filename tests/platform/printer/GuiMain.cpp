@@ -1,0 +1,11 @@
+// Test entry for the printer tests that draw with Qt: they need a GUI application for fonts and images.
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
