@@ -43,6 +43,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_notifier.joinable();
     }
+    void SetAnnounce(TW_UINT16 msg) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_script.Announce = msg;
+    }
 
     TW_UINT16 Entry(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
 
@@ -228,8 +233,11 @@ TW_UINT16 ScriptedSource::Entry(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat
     TW_UINT16 forced = 0xFFFF;
     {
         std::lock_guard lock(m_mutex);
-        if (auto it = m_script.Forced.find(name); it != m_script.Forced.end())
-            forced = it->second;
+        if (auto it = m_script.Forced.find(name); it != m_script.Forced.end()) {
+            auto times = m_script.ForcedTimes.find(name);
+            if (times == m_script.ForcedTimes.end() || times->second-- > 0)
+                forced = it->second;
+        }
     }
     if (dg == DG_CONTROL && dat == DAT_IDENTITY && msg == MSG_GET) {
         // Asked by the manager while listing: no log, no state.
@@ -310,7 +318,9 @@ TW_UINT16 ScriptedSource::Entry(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat
         TW_UINT16 announce = MSG_NULL;
         {
             std::lock_guard lock(m_mutex);
-            if (m_enabled && m_script.Timing == scripted::When::AfterEvents && ++m_events == m_script.AfterEvents) {
+            const bool due = ++m_events == m_script.AfterEvents ||
+                             (m_script.Repeat && m_script.AfterEvents > 0 && m_events % m_script.AfterEvents == 0);
+            if (m_enabled && m_script.Timing == scripted::When::AfterEvents && due) {
                 announceNow = true;
                 announce = m_script.Announce;
             }
@@ -380,7 +390,7 @@ TW_UINT16 ScriptedSource::Entry(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat
 extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat,
                                                                      TW_UINT16 msg, TW_MEMREF data)
 {
-    if (!data && dat != DAT_NULL)
+    if (!data && dat != DAT_NULL && dat != DAT_IMAGEFILEXFER)
         return TWRC_FAILURE;
     try {
         return Instance().Entry(origin, dg, dat, msg, data);

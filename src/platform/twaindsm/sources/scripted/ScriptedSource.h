@@ -39,9 +39,11 @@ struct Script {
     TW_UINT16 Announce = MSG_XFERREADY; // the notification sent once enabled
     When Timing = When::AfterEvents;
     int AfterEvents = 2;
+    bool Repeat = false;                // AfterEvents: announce again every AfterEvents events
     int DelayMs = 0;
     std::vector<Transfer> Transfers;
     std::map<std::string, TW_UINT16> Forced; // answer forced for an exchange, by its log name ("ENABLEDS")
+    std::map<std::string, int> ForcedTimes;  // how many times a forced answer is given (absent: always)
     TW_UINT16 Units = TWUN_INCHES;
     TW_UINT16 PixelFlavor = TWPF_CHOCOLATE;
     TW_UINT32 Preferred = 64;                 // preferred strip size of memory transfers
@@ -57,6 +59,8 @@ public:
     virtual std::vector<std::string> Log() const = 0;
     virtual std::string TransferFileName() const = 0; // as the last MSG_SET DAT_SETUPFILEXFER gave it
     virtual bool NotifierRunning() const = 0;
+    // Changes the notification sent from now on.
+    virtual void SetAnnounce(TW_UINT16 msg) = 0;
 
 protected:
     ~Control() = default;
