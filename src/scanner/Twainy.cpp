@@ -712,7 +712,8 @@ bool TTwainy::MemoryImage(TW_UINT16& count)
     }
     std::vector<uint8_t> strip;
     try {
-        strip.resize(std::min(setup.Preferred, kMostStripBytes));
+        const TW_UINT32 preferred = setup.Preferred; // a packed field: no reference to it
+        strip.resize(std::min(preferred, kMostStripBytes));
     } catch (const std::bad_alloc&) {
         Report(mtError, -49, mlError);
         return false;

@@ -502,10 +502,10 @@ TEST(TwainyDefaults, FollowTheDesign)
     EXPECT_EQ(TWCY_GERMANY, app.Version.Country);
     EXPECT_EQ(1, app.ProtocolMajor);
     EXPECT_EQ(8, app.ProtocolMinor);
-    EXPECT_EQ(3u, app.SupportedGroups);
+    EXPECT_EQ(3u, TW_UINT32{app.SupportedGroups});
     EXPECT_EQ("Image Capture", twain_text::Read(app.ProductFamily));
     EXPECT_EQ("TWAIN 32 App", twain_text::Read(app.ProductName));
-    EXPECT_EQ(0u, twainy.SourceIdentity().Id);
+    EXPECT_EQ(0u, TW_UINT32{twainy.SourceIdentity().Id});
     // The test program is not in a tree with our manager beside it.
     EXPECT_EQ("", twainy.ManagerPath());
     EXPECT_EQ("/tmp/a", TTwainy::JoinPath("/tmp/", "a"));
@@ -530,7 +530,7 @@ TEST_F(TwainyTest, SelectSourceKeepsTheChosenNameForTheNextAcquisition)
     EXPECT_TRUE(*probe.seen);
     EXPECT_EQ(std::vector<int32_t>{-27}, Codes());
     EXPECT_EQ("Vantric Scripted", twain_text::Read(twainy->SourceIdentity().ProductName));
-    EXPECT_EQ(0u, twainy->SourceIdentity().Id);
+    EXPECT_EQ(0u, TW_UINT32{twainy->SourceIdentity().Id});
     EXPECT_FALSE(twainy->ManagerLoaded());
 
     ModalProbe cancel;
