@@ -117,14 +117,11 @@ def main():
     write(native, 'dib24_clrused5', dib(2, 2, 24, clr_used=5))
     write(native, 'dib8', dib(4, 2, 8))
     write(native, 'dib1', dib(9, 2, 1, xppm=3780))
-    write(native, 'tiff_rgb', tiff(3, 2, 8, 3))
+    write(native, 'tiff_rgb_strips', tiff(3, 2, 8, 3))
+    write(native, 'tiff_rgb_big_endian', tiff(3, 2, 8, 3, big_endian=True))
     write(native, 'tiff_grey_packbits', tiff(5, 3, 8, 1, compression=32773))
-    tif = 'corpus/fuzz_twain_tiff'
-    write(tif, 'rgb_strips', tiff(3, 2, 8, 3))
-    write(tif, 'rgb_big_endian', tiff(3, 2, 8, 3, big_endian=True))
-    write(tif, 'grey_packbits', tiff(5, 3, 8, 1, compression=32773))
-    write(tif, 'bw_deflate', tiff(11, 2, 1, 1, compression=8, photometric=0))
-    write(tif, 'rgb_tiled_deflate', tiff(3, 2, 8, 3, compression=8, tiled=True))
+    write(native, 'tiff_bw_deflate', tiff(11, 2, 1, 1, compression=8, photometric=0))
+    write(native, 'tiff_rgb_tiled_deflate', tiff(3, 2, 8, 3, compression=8, tiled=True))
     mem = 'corpus/fuzz_twain_memory'
     write(mem, 'rgb_rows', memory_seed(2, 3, 2, 0, [(1, 6, 6, 6, bytes(range(6)))] * 3))
     write(mem, 'grey_unrowed', memory_seed(5, 2, 1, 0, [(0, 0, 16, 16, bytes(range(16)))]))
