@@ -33,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto height = static_cast<int32_t>(static_cast<int16_t>(in.Take(2)));
     const int bits[] = {1, 8, 24, 4};
     const int bpp = bits[in.Take(1) % 4];
+    // Large images only cost memory here; their rows are placed like small ones.
+    if (static_cast<int64_t>(width) * height * bpp > (int64_t{16} << 20)) // bits: 2 MiB
+        return 0;
     TTwainMemoryImage image;
     try {
         if (!image.Begin(width, height, bpp))
@@ -54,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // The source wrote into a buffer of exactly the offered size.
         std::vector<uint8_t> buffer(offered);
         const size_t n = std::min(offered, in.size - in.at);
-        std::memcpy(buffer.data(), data + in.at, n);
+        if (n)
+            std::memcpy(buffer.data(), data + in.at, n);
         in.at += n;
         if (!image.AddStrip(strip, buffer.data(), buffer.size()))
             break;
