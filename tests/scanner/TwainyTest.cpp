@@ -140,6 +140,20 @@ TEST_F(TwainyTest, AnImageAnnouncedOnceTheAcquisitionIsOverIsRefused)
     EXPECT_FALSE(twainy->SourceOpen());
 }
 
+TEST_F(TwainyTest, ASourceThatKeepsAnnouncingImagesItNeverDeliversIsGivenUp)
+{
+    scripted::Transfer failing;
+    failing.Result = TWRC_FAILURE;
+    failing.PendingAfter = 1;
+    script.Transfers.assign(20, failing);
+    Acquire();
+    EXPECT_EQ(3, std::count(exchanges->Log.begin(), exchanges->Log.end(), "IMAGENATIVEXFER"));
+    EXPECT_EQ((Strings{"RESET PENDINGXFERS", "DISABLEDS 1", "CLOSEDS"}),
+              Only(ScriptedSource().Log(), {"RESET", "DISABLEDS", "CLOSEDS"}));
+    EXPECT_FALSE(twainy->ManagerOpen());
+    EXPECT_EQ(0, bitmapChanges);
+}
+
 // --- memory transfers ------------------------------------------------------------------------------------
 
 scripted::Transfer MemoryImage(int width, int height, int bits, std::vector<uint8_t> rows, uint32_t rowBytes)

@@ -367,6 +367,9 @@ TW_UINT16 ScriptedSource::Entry(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat
         if (msg == MSG_ENDXFER) {
             ++m_next;
             m_nextRow = 0;
+        } else if (msg == MSG_RESET) {
+            m_next = m_script.Transfers.size();
+            pending->Count = 0;
         }
         break;
     }
