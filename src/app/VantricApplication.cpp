@@ -8,6 +8,8 @@
 TVantricApplication::TVantricApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(plat::kApplicationTitle);
+    // Lets the desktop match the window to its menu entry and icon.
+    setDesktopFileName(QStringLiteral(VANTRIC_APP_ID));
     InitVantricResources();
     setWindowIcon(VantricIcon(QStringLiteral("scanner")));
     plat::InstallMessagePresenter(std::make_unique<plat::QtMessagePresenter>());
