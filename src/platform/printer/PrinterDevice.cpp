@@ -290,18 +290,26 @@ void PrinterDevice::NewPage()
 void PrinterDevice::EndDoc()
 {
     CheckPrinting();
+    if (m_sending)
+        throw EPrinter::Printing();   // asked again from an event handled during the hand-over
+    m_sending = true;
+    m_cancelSend = false;
     try {
         if (m_pageOpen) {
             m_pageOpen = false;
             DriverEndPage();
         }
         DriverEndDoc();
+        if (m_cancelSend)
+            throw EPrinter::CancelledTooLate();
     } catch (...) {
         DriverAbortDoc();
+        m_sending = false;
         m_printing = false;
         m_aborted = true;
         throw;
     }
+    m_sending = false;
     m_printing = false;
 }
 
@@ -309,6 +317,12 @@ void PrinterDevice::Abort() noexcept
 {
     if (!m_printing)
         return;
+    if (m_sending) {
+        // The hand-over is under way further up the stack: it stops there and EndDoc reports.
+        m_cancelSend = true;
+        m_aborted = true;
+        return;
+    }
     DriverAbortDoc();
     m_printing = false;
     m_pageOpen = false;

@@ -1,0 +1,19 @@
+#pragma once
+// The threads the test process runs now, as the kernel lists them: a thread left behind by a device shows.
+
+#include <filesystem>
+#include <system_error>
+
+namespace threadcount {
+
+inline int ThreadsOfProcess()
+{
+    int n = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/task", ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec))
+        ++n;
+    return n;
+}
+
+} // namespace threadcount
