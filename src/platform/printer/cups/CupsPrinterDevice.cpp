@@ -44,12 +44,19 @@ const char* SidesToIpp(int16_t duplex)
 
 std::string Quoted(const std::string& device) { return "\"" + device + "\""; }
 
-// CUPS has the job and prints it, or has printed it.
-bool Held(CupsJobStatus::State state)
+// CUPS has the whole job and prints it, or has printed it. A job held while its document is still coming
+// in ("job-incoming") does not count: what CUPS got of the document is not all of it.
+bool Held(const CupsJobStatus& status)
 {
     using S = CupsJobStatus::State;
-    return state == S::Pending || state == S::Held || state == S::Processing || state == S::Stopped ||
-           state == S::Completed;
+    switch (status.JobState) {
+    case S::Pending:
+    case S::Processing:
+    case S::Stopped:
+    case S::Completed: return true;
+    case S::Held: return status.Reasons.find("job-incoming") == std::string::npos;
+    default: return false;
+    }
 }
 
 } // namespace
@@ -221,10 +228,10 @@ void CupsPrinterDevice::SendDocument(const Job& job, const std::string& pdf)
         if (result.JobId <= 0)
             throw EPrinter::Cancelled();
         const CupsJobStatus after = Withdraw(result.JobId);
-        if (!result.HandedOver || after.JobState == CupsJobStatus::State::Canceled ||
-            after.JobState == CupsJobStatus::State::Aborted)
+        const bool unknown = after.JobState == CupsJobStatus::State::Unknown;
+        if (!result.HandedOver || (!unknown && !Held(after)))
             throw EPrinter::Cancelled();
-        if (after.JobState == CupsJobStatus::State::Unknown)
+        if (unknown)
             throw EPrinter("Impression annulée, mais l'imprimante " + Quoted(device) +
                            " ne répond plus : vérifiez si le document a été imprimé");
         m_lastJobId = result.JobId;
@@ -244,20 +251,28 @@ void CupsPrinterDevice::SendDocument(const Job& job, const std::string& pdf)
         throw EPrinter("L'imprimante " + Quoted(device) + " ne répond pas : le document n'a pas été imprimé");
     }
 
-    // The whole document went over but its confirmation did not come back: CUPS says what became of it.
+    // The whole document was sent but its confirmation did not come back: CUPS says what became of it.
     const int jobId = result.JobId;
     const CupsJobStatus status = Ask<CupsJobStatus>(m_timeouts.JobCheck, true, [jobId](CupsSession& session) {
                                      return session.QueryJob(jobId);
                                  }).value_or(CupsJobStatus{});
-    if (Held(status.JobState)) {
+    if (Held(status)) {
         m_lastJobId = jobId;
+        m_reach.erase(device);
         return;
     }
-    if (status.JobState == CupsJobStatus::State::Unknown)
+    switch (status.JobState) {
+    case CupsJobStatus::State::Unknown:
         throw EPrinter("L'imprimante " + Quoted(device) +
                        " ne répond plus : impossible de savoir si le document a été imprimé, vérifiez l'imprimante");
-    throw EPrinter("L'imprimante " + Quoted(device) + " n'a pas imprimé le document : le travail a été " +
-                   (status.JobState == CupsJobStatus::State::Canceled ? "annulé" : "abandonné"));
+    case CupsJobStatus::State::Held:
+        // The document did not arrive whole: the rest must not come in late and print.
+        Withdraw(jobId);
+        throw EPrinter("L'imprimante " + Quoted(device) + " ne répond pas : le document n'a pas été imprimé");
+    default:
+        throw EPrinter("L'imprimante " + Quoted(device) + " n'a pas imprimé le document : le travail a été " +
+                       (status.JobState == CupsJobStatus::State::Canceled ? "annulé" : "abandonné"));
+    }
 }
 
 CupsJobStatus CupsPrinterDevice::QueryJob(int jobId)

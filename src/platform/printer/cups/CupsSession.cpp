@@ -387,7 +387,8 @@ CupsSendResult CupsSession::Submit(const CupsSubmission& submission, CupsSendPro
         result.Refusal = server.Refusal();
         return result;
     }
-    Connection http = ConnectDest(dest.get(), CUPS_DEST_FLAGS_NONE, budget, nullptr, 0);
+    char resource[1024] = "";
+    Connection http = ConnectDest(dest.get(), CUPS_DEST_FLAGS_NONE, budget, resource, sizeof resource);
     if (!http)
         return result;
     InfoPtr info(cupsCopyDestInfo(http.get(), dest.get()));
@@ -440,10 +441,11 @@ CupsSendResult CupsSession::Submit(const CupsSubmission& submission, CupsSendPro
         result.HandedOver = true;
         progress.HandedOver.store(true, std::memory_order_release);
     }
-    status = cupsFinishDestDocument(http.get(), dest.get(), info.get());
-    if (result.HandedOver && status <= IPP_STATUS_OK_CONFLICTING)
+    // The answer itself decides: a wait that was cut short leaves libcups's last status at successful-ok.
+    IppPtr answer(cupsGetResponse(http.get(), *resource ? resource : "/"));
+    if (result.HandedOver && answer && ippGetStatusCode(answer.get()) <= IPP_STATUS_OK_CONFLICTING)
         result.Confirmed = true;
-    else if (!result.HandedOver)
+    else if (!result.HandedOver && answer)
         result.Refusal = http.Refusal();
     return result;
 }

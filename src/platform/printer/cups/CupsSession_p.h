@@ -53,7 +53,7 @@ struct CupsSubmission {
 // How far a hand-over has gone, readable by the owner while it runs.
 struct CupsSendProgress {
     std::atomic<int> JobId{0};            // the job CUPS made (0 before)
-    std::atomic<bool> HandedOver{false};  // every byte of the document has gone to CUPS
+    std::atomic<bool> HandedOver{false};  // every byte of the document has been written to the connection
 };
 
 struct CupsSendResult {
