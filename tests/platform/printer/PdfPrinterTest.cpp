@@ -164,6 +164,27 @@ TEST_F(PdfPrinting, AFileThatCannotBeWrittenFailsTheJobAndLeavesNothing)
     EXPECT_TRUE(std::filesystem::is_empty(Dir));
 }
 
+TEST_F(PdfPrinting, AnAbortWhileTheFileIsWrittenLeavesNoFile)
+{
+    Device->BeginDoc();
+    Device->Canvas().StretchBitmap(Rect{0, 0, 10, 10}, SolidBitmap(2, 2, 0), 0x00CC0020);
+    // The first pump comes once the document is made, the next while the file is being written.
+    int pumps = 0;
+    Device->OnProcessMessages.Set([&] {
+        if (++pumps == 2)
+            Device->Abort();
+    });
+    try {
+        Device->EndDoc();
+        ADD_FAILURE() << "a cancelled document was written";
+    } catch (const EPrinter& e) {
+        EXPECT_EQ(e.Message(), "Impression annulée : le document n'a pas été imprimé");
+    }
+    EXPECT_EQ(pumps, 2);
+    EXPECT_FALSE(Device->Printing());
+    EXPECT_TRUE(std::filesystem::is_empty(Dir));
+}
+
 struct AttributeRow {
     const char* name;
     std::function<void(DevMode&)> set;
