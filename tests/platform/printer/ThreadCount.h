@@ -3,11 +3,19 @@
 
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 namespace threadcount {
 
 inline int ThreadsOfProcess()
 {
+    // A sanitizer's runtime starts a thread of its own with the process's first thread: have it started
+    // before the first count.
+    static const bool warmed = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)warmed;
     int n = 0;
     std::error_code ec;
     for (auto it = std::filesystem::directory_iterator("/proc/self/task", ec); !ec && it != std::filesystem::directory_iterator();
