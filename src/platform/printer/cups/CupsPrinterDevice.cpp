@@ -111,7 +111,7 @@ std::shared_ptr<const CupsPrinterDevice::Facts> CupsPrinterDevice::FactsOf(const
     const std::string device = printer.Device;
     auto facts = Ask<Facts>(m_timeouts.Facts, false, [device](CupsSession& session) { return session.ReadFacts(device); });
     auto kept = std::make_shared<const Facts>(facts.value_or(Facts::Fallback()));
-    m_facts[printer.Device] = kept;
+    m_facts[device] = kept;
     return kept;
 }
 
@@ -154,7 +154,7 @@ bool CupsPrinterDevice::DriverReachable(const PrinterNames& printer)
     bool reachable = Ask<bool>(m_timeouts.Reach, false, [device](CupsSession& session) {
                          return session.AskReachable(device);
                      }).value_or(false);
-    m_reach[printer.Device] = Reach{reachable, Clock::now()};
+    m_reach[device] = Reach{reachable, Clock::now()};
     return reachable;
 }
 
