@@ -30,7 +30,7 @@ void PdfSheetSurface::KeepDrawing(SheetStep step)
 {
     if (!m_steps)
         return;
-    m_steps->push_back([style = Style{GetPen(), GetBrush(), GetFont(), GetCopyMode()}, step](PdfSheetSurface& s) {
+    m_steps->push_back([style = Style{GetPen(), GetBrush(), GetFont(), GetCopyMode()}, step](PainterSurface& s) {
         s.GetPen() = style.PenUsed;
         s.GetBrush() = style.BrushUsed;
         s.GetFont() = style.FontUsed;
@@ -39,133 +39,103 @@ void PdfSheetSurface::KeepDrawing(SheetStep step)
     });
 }
 
+// Each call is a step run here at once and kept; the painter surface's own drawing is called by name so
+// that a step played again on another sheet surface draws there without being kept again.
+void PdfSheetSurface::Do(SheetStep step)
+{
+    Keep(step);
+    step(*this);
+}
+
+void PdfSheetSurface::DoDrawing(SheetStep step)
+{
+    KeepDrawing(step);
+    step(*this);
+}
+
 void PdfSheetSurface::SetMapMode(MapMode mode)
 {
-    Keep([mode](PdfSheetSurface& s) { s.SetMapMode(mode); });
-    PainterSurface::SetMapMode(mode);
+    Do([=](PainterSurface& s) { s.PainterSurface::SetMapMode(mode); });
 }
 
 void PdfSheetSurface::SetWindowExt(int cx, int cy)
 {
-    Keep([cx, cy](PdfSheetSurface& s) { s.SetWindowExt(cx, cy); });
-    PainterSurface::SetWindowExt(cx, cy);
+    Do([=](PainterSurface& s) { s.PainterSurface::SetWindowExt(cx, cy); });
 }
 
 void PdfSheetSurface::SetWindowOrg(int x, int y)
 {
-    Keep([x, y](PdfSheetSurface& s) { s.SetWindowOrg(x, y); });
-    PainterSurface::SetWindowOrg(x, y);
+    Do([=](PainterSurface& s) { s.PainterSurface::SetWindowOrg(x, y); });
 }
 
 void PdfSheetSurface::SetViewportExt(int cx, int cy)
 {
-    Keep([cx, cy](PdfSheetSurface& s) { s.SetViewportExt(cx, cy); });
-    PainterSurface::SetViewportExt(cx, cy);
+    Do([=](PainterSurface& s) { s.PainterSurface::SetViewportExt(cx, cy); });
 }
 
 void PdfSheetSurface::SetViewportOrg(int x, int y)
 {
-    Keep([x, y](PdfSheetSurface& s) { s.SetViewportOrg(x, y); });
-    PainterSurface::SetViewportOrg(x, y);
+    Do([=](PainterSurface& s) { s.PainterSurface::SetViewportOrg(x, y); });
 }
 
 void PdfSheetSurface::ScaleViewportExt(int xNum, int xDenom, int yNum, int yDenom)
 {
-    Keep([=](PdfSheetSurface& s) { s.ScaleViewportExt(xNum, xDenom, yNum, yDenom); });
-    PainterSurface::ScaleViewportExt(xNum, xDenom, yNum, yDenom);
+    Do([=](PainterSurface& s) { s.PainterSurface::ScaleViewportExt(xNum, xDenom, yNum, yDenom); });
 }
 
 bool PdfSheetSurface::BeginPath()
 {
-    Keep([](PdfSheetSurface& s) { s.BeginPath(); });
+    Keep([](PainterSurface& s) { s.PainterSurface::BeginPath(); });
     return PainterSurface::BeginPath();
 }
 
-void PdfSheetSurface::EndPath()
-{
-    Keep([](PdfSheetSurface& s) { s.EndPath(); });
-    PainterSurface::EndPath();
-}
-
-void PdfSheetSurface::SelectClipPath()
-{
-    Keep([](PdfSheetSurface& s) { s.SelectClipPath(); });
-    PainterSurface::SelectClipPath();
-}
-
+void PdfSheetSurface::EndPath() { Do([](PainterSurface& s) { s.PainterSurface::EndPath(); }); }
+void PdfSheetSurface::SelectClipPath() { Do([](PainterSurface& s) { s.PainterSurface::SelectClipPath(); }); }
 void PdfSheetSurface::IntersectClipPath()
 {
-    Keep([](PdfSheetSurface& s) { s.IntersectClipPath(); });
-    PainterSurface::IntersectClipPath();
+    Do([](PainterSurface& s) { s.PainterSurface::IntersectClipPath(); });
 }
 
-void PdfSheetSurface::RemoveClip()
-{
-    Keep([](PdfSheetSurface& s) { s.RemoveClip(); });
-    PainterSurface::RemoveClip();
-}
-
-void PdfSheetSurface::SaveState()
-{
-    KeepDrawing([](PdfSheetSurface& s) { s.SaveState(); });
-    PainterSurface::SaveState();
-}
-
-void PdfSheetSurface::RestoreState()
-{
-    Keep([](PdfSheetSurface& s) { s.RestoreState(); });
-    PainterSurface::RestoreState();
-}
+void PdfSheetSurface::RemoveClip() { Do([](PainterSurface& s) { s.PainterSurface::RemoveClip(); }); }
+// Saved with the pen, brush and font in force.
+void PdfSheetSurface::SaveState() { DoDrawing([](PainterSurface& s) { s.PainterSurface::SaveState(); }); }
+void PdfSheetSurface::RestoreState() { Do([](PainterSurface& s) { s.PainterSurface::RestoreState(); }); }
 
 void PdfSheetSurface::Polygon(std::span<const Point> points)
 {
-    KeepDrawing([points = std::vector<Point>(points.begin(), points.end())](PdfSheetSurface& s) { s.Polygon(points); });
-    PainterSurface::Polygon(points);
+    DoDrawing([points = std::vector<Point>(points.begin(), points.end())](PainterSurface& s) {
+        s.PainterSurface::Polygon(points);
+    });
 }
 
 void PdfSheetSurface::Rectangle(const Rect& r)
 {
-    KeepDrawing([r](PdfSheetSurface& s) { s.Rectangle(r); });
-    PainterSurface::Rectangle(r);
+    DoDrawing([=](PainterSurface& s) { s.PainterSurface::Rectangle(r); });
 }
 
-void PdfSheetSurface::MoveTo(int x, int y)
-{
-    Keep([x, y](PdfSheetSurface& s) { s.MoveTo(x, y); });
-    PainterSurface::MoveTo(x, y);
-}
-
+void PdfSheetSurface::MoveTo(int x, int y) { Do([=](PainterSurface& s) { s.PainterSurface::MoveTo(x, y); }); }
 void PdfSheetSurface::LineTo(int x, int y)
 {
-    KeepDrawing([x, y](PdfSheetSurface& s) { s.LineTo(x, y); });
-    PainterSurface::LineTo(x, y);
+    DoDrawing([=](PainterSurface& s) { s.PainterSurface::LineTo(x, y); });
 }
 
 void PdfSheetSurface::SetPixel(int x, int y, Color color)
 {
-    Keep([x, y, color](PdfSheetSurface& s) { s.SetPixel(x, y, color); });
-    PainterSurface::SetPixel(x, y, color);
+    Do([=](PainterSurface& s) { s.PainterSurface::SetPixel(x, y, color); });
 }
-
 void PdfSheetSurface::FillRect(const Rect& r)
 {
-    KeepDrawing([r](PdfSheetSurface& s) { s.FillRect(r); });
-    PainterSurface::FillRect(r);
+    DoDrawing([=](PainterSurface& s) { s.PainterSurface::FillRect(r); });
 }
+
+void PdfSheetSurface::Refresh() { Do([](PainterSurface& s) { s.PainterSurface::Refresh(); }); }
 
 void PdfSheetSurface::TextOut(int x, int y, const Rect* clip, std::string_view text, std::span<const int> advances)
 {
-    KeepDrawing([x, y, clip = clip ? std::optional<Rect>(*clip) : std::nullopt, text = std::string(text),
-                 advances = std::vector<int>(advances.begin(), advances.end())](PdfSheetSurface& s) {
-        s.TextOut(x, y, clip ? &*clip : nullptr, text, advances);
+    DoDrawing([x, y, clip = clip ? std::optional<Rect>(*clip) : std::nullopt, text = std::string(text),
+               advances = std::vector<int>(advances.begin(), advances.end())](PainterSurface& s) {
+        s.PainterSurface::TextOut(x, y, clip ? &*clip : nullptr, text, advances);
     });
-    PainterSurface::TextOut(x, y, clip, text, advances);
-}
-
-void PdfSheetSurface::Refresh()
-{
-    Keep([](PdfSheetSurface& s) { s.Refresh(); });
-    PainterSurface::Refresh();
 }
 
 void PdfSheetSurface::StretchBitmap(const Rect& dest, const Bitmap& bitmap, uint32_t rop)
@@ -184,7 +154,7 @@ void PdfSheetSurface::StretchDIBits(const Rect& dest, const Rect& source, const 
     // Drawn by the writer itself; should the sheet be drawn again, it needs the bitmap as it is now.
     if (m_steps) {
         auto copy = std::make_shared<const Bitmap>(bitmap);
-        KeepDrawing([dest, source, copy, rop](PdfSheetSurface& s) { s.StretchDIBits(dest, source, *copy, rop); });
+        KeepDrawing([dest, source, copy, rop](PainterSurface& s) { s.PainterSurface::StretchDIBits(dest, source, *copy, rop); });
     }
     PainterSurface::StretchDIBits(dest, source, bitmap, rop);
 }
@@ -223,8 +193,8 @@ void PdfSheetSurface::DrawPlaceholder(const Rect& dest, const Rect& source, cons
     // Drawn again, the picture comes back from its encoded form: the part inside, its source moved with it.
     const Rect shifted{source.Left - inside.Left, source.Top - inside.Top, source.Right - inside.Left,
                        source.Bottom - inside.Top};
-    KeepDrawing([pictures = m_pictures, index, dest, shifted](PdfSheetSurface& s) {
-        s.StretchDIBits(dest, shifted, pictures->Decode(index), SRCCOPY);
+    KeepDrawing([pictures = m_pictures, index, dest, shifted](PainterSurface& s) {
+        s.PainterSurface::StretchDIBits(dest, shifted, pictures->Decode(index), SRCCOPY);
     });
 
     QImage placeholder(PdfPictures::PlaceholderWidth(index), 1, QImage::Format_RGB32);

@@ -18,8 +18,8 @@
 
 namespace plat {
 
-class PdfSheetSurface;
-using SheetStep = std::function<void(PdfSheetSurface&)>;
+// One drawing call of a sheet, to run on a sheet surface.
+using SheetStep = std::function<void(PainterSurface&)>;
 
 class PdfSheetSurface : public PainterSurface {
 public:
@@ -67,6 +67,8 @@ private:
     void Keep(SheetStep step);
     // Keeps a drawing call with the style in force now.
     void KeepDrawing(SheetStep step);
+    void Do(SheetStep step);
+    void DoDrawing(SheetStep step);
     // A picture encoded by PdfPictures, drawn at its place on the writer's surface.
     void DrawPlaceholder(const Rect& dest, const Rect& source, const Bitmap& bitmap);
 
