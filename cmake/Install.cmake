@@ -86,8 +86,13 @@ install(FILES ${data_dir}/changelog.gz DESTINATION ${doc_dir})
 install(FILES data/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME vantric)
 
 # The Debian package. Its dependencies are the libraries its binaries link (dpkg-shlibdeps) and what they
-# use without linking: the SANE backends that the worker loads, the CUPS client, the fonts the window and
-# printed pages ask for.
+# use without linking: the CUPS client, the fonts the window and printed pages ask for, and the SANE
+# backends. Debian's libsane1 holds the backends; once the SANE worker is packaged it links libsane, and
+# dpkg-shlibdeps names libsane1 with its version.
+set(depends "cups-client, fonts-liberation2 | fonts-liberation, fonts-dejavu-core")
+if(NOT TARGET vantric-sane-worker)
+  string(PREPEND depends "libsane1, ")
+endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vantric)
 set(CPACK_PACKAGE_VENDOR "Vantric developers")
@@ -107,7 +112,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VANTRIC_WEB_ADDRESS}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsane1, cups-client, fonts-liberation2 | fonts-liberation, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${depends}")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

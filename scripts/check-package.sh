@@ -57,8 +57,12 @@ desktop=/usr/share/applications/$app_id.desktop
 metainfo=/usr/share/metainfo/$app_id.metainfo.xml
 
 echo "== desktop entry and metadata"
-desktop-file-validate "$desktop" || fail "desktop-file-validate $desktop"
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate $metainfo"
+# Warnings count as failures too; hints and infos are shown.
+desktop-file-validate "$desktop" > desktop.txt 2>&1 || fail "desktop-file-validate $desktop"
+appstreamcli validate --no-net "$metainfo" > metainfo.txt 2>&1 || fail "appstreamcli validate $metainfo"
+cat desktop.txt metainfo.txt
+if grep -qE '(error|warning): ' desktop.txt; then fail "desktop-file-validate warns about $desktop"; fi
+if grep -qE '^[EW]: ' metainfo.txt; then fail "appstreamcli validate warns about $metainfo"; fi
 exec_line=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
 [ "$(command -v "$exec_line")" = /usr/bin/vantric ] || fail "the entry's Exec=$exec_line is not /usr/bin/vantric"
 icon=$(sed -n 's/^Icon=//p' "$desktop")
@@ -82,6 +86,15 @@ grep -qE '"/usr/lib/vantric/libvantric-twaindsm\.so".* = 0$' window.trace ||
 if grep -qF "$checkout" window.trace; then
   fail "the window looked into the checkout"
 fi
+
+echo "== scanner sources load from the installed tree"
+# The manager's listing helper writes one record for each source that loads and tells who it is.
+sources=$(grep '^/usr/lib/vantric/twain/.*\.ds$' <<< "$installed" || true)
+for source in $sources; do
+  bytes=$(/usr/lib/vantric/vantric-twain-list "$source" 2>/dev/null | wc -c)
+  [ "$bytes" -gt 0 ] || fail "the source $source does not load"
+done
+[ -n "$sources" ] || echo "(no scanner source in the package)"
 
 echo "== manual pages"
 for page in vantric $(command -v vantric-copy >/dev/null && echo vantric-copy); do
