@@ -119,8 +119,8 @@ fi
 
 echo "== removal"
 remove_package
-if dpkg-query -W -f='${Status}' vantric 2>/dev/null | grep -q 'installed'; then
-  fail "the package is still installed"
+if dpkg-query -W -f='${Status}' vantric 2>/dev/null | grep -qv 'not-installed'; then
+  fail "the package is still known to dpkg"
 fi
 while read -r path; do
   if [ -e "$path" ] && ! grep -qxF "$path" existed-before; then fail "left after removal: $path"; fi
