@@ -405,8 +405,9 @@ TEST_P(PrintRigFlaky, TheUserIsToldWhatBecameOfTheJob)
 
     auto state = JobStateAtCups(title);
     ASSERT_TRUE(state) << "CUPS has no job " << title;
-    if (row.atCups)
+    if (row.atCups) {
         EXPECT_EQ(*state, *row.atCups);
+    }
     if (message.empty()) {
         EXPECT_GT(Cups->LastJobId(), 0);
         EXPECT_TRUE(WaitForJob(title)) << "the printer did not get the job reported sent";
