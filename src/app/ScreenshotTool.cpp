@@ -19,7 +19,7 @@ int main(int argc, char** argv)
         std::fputs("usage: vantric_screenshot OUTPUT.png\n", stderr);
         return 2;
     }
-    TVantricForms forms = CreateForms();
+    TVantricForms forms = StartVantric();
     forms.Vantric_Form->show();
     // Let the window lay itself out and paint once.
     QEventLoop settle;

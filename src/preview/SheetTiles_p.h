@@ -1,0 +1,46 @@
+#pragma once
+// Pieces of the rendered sheet, kept between paints: a repaint or a scroll copies them instead of drawing
+// the page again, and only the pieces that come into view are drawn. The owner clears them whenever what
+// the sheet shows may have changed (page, zoom, margins, grid, a repaint asked for by the engine).
+//
+// Pieces are square, anchored at the sheet's corner, and their side is even: a piece is drawn through the
+// same mapping as the whole sheet, shifted by an even number of pixels, so that rounding to even gives
+// the very pixels a single drawing of the sheet would.
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
+
+class QPainter;
+
+class SheetTiles {
+public:
+    static constexpr int TileSize = 256;
+    static_assert(TileSize % 2 == 0);
+
+    // Draws the whole sheet with its top-left corner at the painter's origin.
+    using Render = std::function<void(QPainter&)>;
+
+    // Paints the part of a sheet of sheetSize pixels that lies in area (sheet pixels) onto painter, the
+    // sheet's corner at corner. Pieces missing are drawn with render first.
+    void Paint(QPainter& painter, QPoint corner, QSize sheetSize, const QRect& area, const Render& render);
+    void Clear();
+    int Count() const { return static_cast<int>(m_tiles.size()); }
+
+private:
+    struct Tile {
+        QImage Image;
+        uint64_t LastUsed = 0;
+    };
+    void Evict(int keep);
+
+    std::map<std::pair<int, int>, Tile> m_tiles;
+    QSize m_sheetSize;
+    uint64_t m_clock = 0;
+};
