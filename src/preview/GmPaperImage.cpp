@@ -110,7 +110,7 @@ void TGmPaperImage::SetShadow(TGmShadow* shadow)
 {
     m_shadow = shadow;
     if (shadow)
-        shadow->OnChange.Set([this](plat::Object*) { update(); }); // drawn at each paint, never kept
+        shadow->OnChange.Set([this](plat::Object*) { Refresh(); }); // drawn at each paint, never kept
 }
 
 void TGmPaperImage::SetPageGrid(TGmPageGrid* grid)
@@ -131,7 +131,13 @@ void TGmPaperImage::PixelsToPage(int x, int y, TGmValuePoint& point) const
 void TGmPaperImage::Invalidate()
 {
     m_tiles.Clear();
-    update();
+    Refresh();
+}
+
+void TGmPaperImage::Refresh()
+{
+    if (m_paintLock == 0)
+        update();
 }
 
 // --- painting ----------------------------------------------------------------------------------------

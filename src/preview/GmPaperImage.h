@@ -84,8 +84,10 @@ public:
     TGmValuePoint& MousePoint() { return *m_mousePoint; }
     TGmValuePoint& DragPoint() { return *m_dragPoint; }
 
-    // Draws the page afresh at the next paint.
+    // Draws the page afresh at the next paint. While locked, the paint waits for the end of the lock.
     void Invalidate();
+    // Paints again from the kept pixels (nothing while locked).
+    void Refresh();
     // Draws the sheet (paper, page, margins, grid, border; no shadow) with its top-left corner at the
     // painter's origin, as a paint does, without the kept pixels.
     void DrawSheet(QPainter& painter) const;

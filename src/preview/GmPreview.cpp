@@ -337,7 +337,7 @@ void TGmPreview::UpdateScrollRanges()
     const plat::Size sheet = m_paperImage->PaperPixels(96);
     const TGmGutters& g = m_paperImage->Gutters();
     SetScrollRanges(sheet.Width + g.Left + g.Right, sheet.Height + g.Top + g.Bottom);
-    m_paperImage->update();
+    m_paperImage->Refresh();
 }
 
 // --- update bracket, clear, print ----------------------------------------------------------------------

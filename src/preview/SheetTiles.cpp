@@ -10,6 +10,8 @@ namespace {
 // again, bounded whatever the zoom (64 pieces are 16 MiB).
 constexpr int MinKept = 64;
 constexpr int KeptPerPainted = 3;
+// Pixels drawn around each piece; even, as the pieces' side.
+constexpr int Margin = 2;
 } // namespace
 
 void SheetTiles::Clear()
@@ -35,15 +37,17 @@ void SheetTiles::Paint(QPainter& painter, QPoint corner, QSize sheetSize, const 
             const QRect piece(i * t, j * t, std::min(t, sheetSize.width() - i * t), std::min(t, sheetSize.height() - j * t));
             Tile& tile = m_tiles[{i, j}];
             if (tile.Image.isNull()) {
-                tile.Image = QImage(piece.size(), QImage::Format_RGB32);
+                // Drawn with a margin: Qt may leave out a line's last pixel where it meets the image's edge.
+                tile.Image = QImage(piece.size() + QSize(2 * Margin, 2 * Margin), QImage::Format_RGB32);
                 tile.Image.fill(Qt::white);
                 QPainter p(&tile.Image);
-                p.translate(-piece.topLeft());
+                p.translate(QPoint(Margin, Margin) - piece.topLeft());
                 render(p);
             }
             tile.LastUsed = m_clock;
             const QRect part = piece & wanted;
-            painter.drawImage(corner + part.topLeft(), tile.Image, part.translated(-piece.topLeft()));
+            painter.drawImage(corner + part.topLeft(), tile.Image,
+                              part.translated(QPoint(Margin, Margin) - piece.topLeft()));
         }
     Evict(std::max(MinKept, KeptPerPainted * (i1 - i0 + 1) * (j1 - j0 + 1)));
 }

@@ -345,7 +345,15 @@ void PainterSurface::Rectangle(const Rect& r)
         // left..right-1 and top..bottom-1.
         if (d.Width() == 1 || d.Height() == 1)
             m_painter->drawLine(d.Left, d.Top, d.Right - 1, d.Bottom - 1);
-        else
+        else if (pen.style() == Qt::SolidLine && pen.isCosmetic() && SupportsRasterOps()) {
+            // Four strips, each pixel once: Qt's own outline may leave out a corner when the rectangle
+            // crosses the device's edge, so a sheet drawn in pieces would differ from one drawn whole.
+            const QColor color = pen.color();
+            m_painter->fillRect(QRect(d.Left, d.Top, d.Width(), 1), color);
+            m_painter->fillRect(QRect(d.Left, d.Bottom - 1, d.Width(), 1), color);
+            m_painter->fillRect(QRect(d.Left, d.Top + 1, 1, d.Height() - 2), color);
+            m_painter->fillRect(QRect(d.Right - 1, d.Top + 1, 1, d.Height() - 2), color);
+        } else
             m_painter->drawRect(QRect(d.Left, d.Top, d.Width() - 1, d.Height() - 1));
     }
     EndMix();
