@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 namespace {
 
@@ -181,11 +182,16 @@ void TGmPaperImage::DrawSheet(QPainter& painter) const
 void TGmPaperImage::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.fillRect(event->rect(), palette().color(QPalette::Window)); // the desk, the container's colour
-    if (m_paintLock > 0)
+    const QColor desk = palette().color(QPalette::Window); // the container's colour
+    if (m_paintLock > 0) {
+        painter.fillRect(event->rect(), desk);
         return;
+    }
     const plat::Rect r = GetPageRect();
     const QRect sheet = ToQRect(r);
+    // The desk around the sheet only: the sheet covers the rest.
+    for (const QRect& part : QRegion(event->rect()).subtracted(sheet))
+        painter.fillRect(part, desk);
     m_tiles.Paint(painter, sheet.topLeft(), sheet.size(), event->rect().translated(-sheet.topLeft()),
                   [this](QPainter& p) { DrawSheet(p); });
     if (m_shadow) {

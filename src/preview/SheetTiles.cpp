@@ -10,19 +10,23 @@ namespace {
 // again, bounded whatever the zoom (64 pieces are 16 MiB).
 constexpr int MinKept = 64;
 constexpr int KeptPerPainted = 3;
-// Pixels drawn around each piece; even, as the pieces' side.
+// Room around each piece, so that no line of the sheet meets the image's edge (Qt may leave out a line's
+// last pixel there); even, as the pieces' side.
 constexpr int Margin = 2;
 } // namespace
 
 void SheetTiles::Clear()
 {
+    for (auto& [key, tile] : m_tiles)
+        if (static_cast<int>(m_spare.size()) < MinKept)
+            m_spare.push_back(std::move(tile.Image));
     m_tiles.clear();
 }
 
 void SheetTiles::Paint(QPainter& painter, QPoint corner, QSize sheetSize, const QRect& area, const Render& render)
 {
     if (sheetSize != m_sheetSize) {
-        m_tiles.clear();
+        Clear();
         m_sheetSize = sheetSize;
     }
     const QRect wanted = area & QRect(QPoint(0, 0), sheetSize);
@@ -35,19 +39,29 @@ void SheetTiles::Paint(QPainter& painter, QPoint corner, QSize sheetSize, const 
     for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i) {
             const QRect piece(i * t, j * t, std::min(t, sheetSize.width() - i * t), std::min(t, sheetSize.height() - j * t));
+            const QRect part = piece & wanted;
+            const QPoint toImage = QPoint(Margin, Margin) - piece.topLeft();
             Tile& tile = m_tiles[{i, j}];
             if (tile.Image.isNull()) {
-                // Drawn with a margin: Qt may leave out a line's last pixel where it meets the image's edge.
-                tile.Image = QImage(piece.size() + QSize(2 * Margin, 2 * Margin), QImage::Format_RGB32);
-                tile.Image.fill(Qt::white);
+                // Every image has the size of a whole piece and its margin, so that any spare one serves.
+                if (m_spare.empty()) {
+                    tile.Image = QImage(t + 2 * Margin, t + 2 * Margin, QImage::Format_RGB32);
+                } else {
+                    tile.Image = std::move(m_spare.back());
+                    m_spare.pop_back();
+                }
+            }
+            const QRegion missing = QRegion(part).subtracted(tile.Drawn);
+            if (!missing.isEmpty()) {
+                const QRect draw = missing.boundingRect();
                 QPainter p(&tile.Image);
-                p.translate(QPoint(Margin, Margin) - piece.topLeft());
+                p.translate(toImage);
+                p.setClipRect(draw);
                 render(p);
+                tile.Drawn += draw;
             }
             tile.LastUsed = m_clock;
-            const QRect part = piece & wanted;
-            painter.drawImage(corner + part.topLeft(), tile.Image,
-                              part.translated(QPoint(Margin, Margin) - piece.topLeft()));
+            painter.drawImage(corner + part.topLeft(), tile.Image, part.translated(toImage));
         }
     Evict(std::max(MinKept, KeptPerPainted * (i1 - i0 + 1) * (j1 - j0 + 1)));
 }

@@ -278,14 +278,14 @@ TEST_F(PreviewTest, KeptPixelsNeverShowAnOldPage)
 struct KeptCase {
     const char* name;
     int zoom;
-    int horz, vert; // scroll positions in hundredths of their ranges
+    QPoint first, second; // scroll positions in hundredths of their ranges
 };
 VANTRIC_PRINTS_NAME(KeptCase)
 
 class KeptPixelsTest : public PreviewTest, public testing::WithParamInterface<KeptCase> {};
 
-// The sheet is drawn in pieces that are kept; scrolled anywhere, the pixels are those of one drawing of
-// the whole sheet.
+// The sheet is drawn in pieces as they come into view, and kept; scrolled from place to place and back,
+// the pixels are those of one drawing of the whole sheet.
 TEST_P(KeptPixelsTest, EqualOneDrawingOfTheWholeSheet)
 {
     Show(701, 499);
@@ -303,9 +303,9 @@ TEST_P(KeptPixelsTest, EqualOneDrawingOfTheWholeSheet)
         view.DrawSheet(painter);
     }
     const QImage whole = padded.copy(2, 2, r.Width(), r.Height());
-    for (int pass = 0; pass < 2; ++pass) { // drawn, then copied from what was kept
-        Preview->SetHorzPosition(Preview->horizontalScrollBar()->maximum() * GetParam().horz / 100);
-        Preview->SetVertPosition(Preview->verticalScrollBar()->maximum() * GetParam().vert / 100);
+    for (QPoint place : {GetParam().first, GetParam().second, GetParam().first}) {
+        Preview->SetHorzPosition(Preview->horizontalScrollBar()->maximum() * place.x() / 100);
+        Preview->SetVertPosition(Preview->verticalScrollBar()->maximum() * place.y() / 100);
         const QImage shot = Shot();
         const QPoint corner(r.Left - Preview->HorzPosition(), r.Top - Preview->VertPosition());
         int wrong = 0, compared = 0;
@@ -320,13 +320,15 @@ TEST_P(KeptPixelsTest, EqualOneDrawingOfTheWholeSheet)
                                   << shot.pixel(x, y) << ", drawn whole " << whole.pixel(p);
             }
         EXPECT_GT(compared, 0);
-        EXPECT_EQ(wrong, 0) << "pass " << pass;
+        EXPECT_EQ(wrong, 0) << "at " << place.x() << "%, " << place.y() << "%";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Zooms, KeptPixelsTest,
-    testing::Values(KeptCase{"Smallest", 7, 0, 0}, KeptCase{"Design", 30, 0, 0}, KeptCase{"ActualSizeMiddle", 100, 50, 50},
-                    KeptCase{"ActualSizeOddPlace", 100, 37, 71}, KeptCase{"LargestEnd", 400, 100, 100},
-                    KeptCase{"LargestOddPlace", 400, 13, 59}),
+    testing::Values(KeptCase{"Smallest", 7, {0, 0}, {0, 0}}, KeptCase{"Design", 30, {0, 0}, {0, 0}},
+                    KeptCase{"ActualSizeMiddleThenALittleFurther", 100, {50, 50}, {53, 57}},
+                    KeptCase{"ActualSizeOddPlaces", 100, {37, 71}, {3, 11}},
+                    KeptCase{"LargestEndThenStart", 400, {100, 100}, {0, 0}},
+                    KeptCase{"LargestOddPlaces", 400, {13, 59}, {14, 61}}),
     [](const testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });

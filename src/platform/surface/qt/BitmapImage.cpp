@@ -104,8 +104,16 @@ QImage SampleNearest(const Bitmap& b, const QRect& source, const QSize& targetSi
                      bool mirrorX, bool mirrorY)
 {
     QImage out(part.size(), QImage::Format_RGB32);
-    if (out.isNull() || source.isEmpty() || targetSize.isEmpty())
-        return out;
+    if (!out.isNull())
+        SampleNearestInto(b, source, targetSize, part, out, mirrorX, mirrorY);
+    return out;
+}
+
+void SampleNearestInto(const Bitmap& b, const QRect& source, const QSize& targetSize, const QRect& part,
+                       QImage& out, bool mirrorX, bool mirrorY)
+{
+    if (out.isNull() || out.size() != part.size() || source.isEmpty() || targetSize.isEmpty())
+        return;
     const int64_t tw = targetSize.width(), th = targetSize.height();
     const int64_t sw = source.width(), sh = source.height();
     auto sourceIndex = [](int64_t t, int64_t target, int64_t src, bool mirror) {
@@ -158,7 +166,6 @@ QImage SampleNearest(const Bitmap& b, const QRect& source, const QSize& targetSi
             }
         }
     }
-    return out;
 }
 
 Bitmap ImageToBitmap(const QImage& source)

@@ -13,10 +13,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace plat {
 
 namespace {
+
+// A 32-bit RGB image of that size over memory kept between draws on this thread. Pictures are sampled into
+// it at every paint; fresh memory of that size would cost more than the sampling (the system clears each
+// new page). It grows to the largest part drawn, which is at most the device.
+QImage ScratchImage(QSize size)
+{
+    thread_local std::vector<uint32_t> buffer;
+    const size_t pixels = static_cast<size_t>(size.width()) * static_cast<size_t>(size.height());
+    if (buffer.size() < pixels)
+        buffer.resize(pixels);
+    return QImage(reinterpret_cast<uchar*>(buffer.data()), size.width(), size.height(), size.width() * 4,
+                  QImage::Format_RGB32);
+}
 
 QColor ToQColor(Color c)
 {
@@ -472,7 +486,8 @@ void PainterSurface::DrawBits(const Rect& dest, QRect source, const Bitmap& bitm
         part = target.intersected(VisibleArea());
         if (part.isEmpty())
             return;
-        image = SampleNearest(bitmap, inside, target.size(), part.translated(-target.topLeft()), mirrorX, mirrorY);
+        image = ScratchImage(part.size());
+        SampleNearestInto(bitmap, inside, target.size(), part.translated(-target.topLeft()), image, mirrorX, mirrorY);
     } else {
         image = BitmapToImage(bitmap);
         if (inside != image.rect())
