@@ -5,7 +5,9 @@
 //   QT_QPA_PLATFORM=offscreen build-x/bench/preview/bench_preview
 //
 // A repaint is a synchronous paint of the widget that shows the page; a zoom change is the zoom set
-// (alternately to the zoom measured and to its next step down) followed by that paint.
+// (alternately to the zoom measured and to its next step down) followed by that paint. Qt's preview takes
+// its "100 %" from the printer's page at the screen's physical resolution: its zoom factor is scaled so
+// that its sheet has our sheet's size in pixels at every zoom (the counter sheet_px shows both).
 
 #include "preview/GmPreview.h"
 #include "preview/GmPaperImage.h"
@@ -100,6 +102,7 @@ struct Theirs {
     QPrinter Printer{QPrinter::HighResolution};
     QPrintPreviewWidget Preview{&Printer};
     QGraphicsView* Graphics = nullptr;
+    double Scale = 1;
     Theirs()
     {
         Printer.setPageSize(QPageSize(QPageSize::A4));
@@ -114,8 +117,11 @@ struct Theirs {
         Preview.updatePreview();
         Graphics = Preview.findChild<QGraphicsView*>();
         QApplication::processEvents();
+        Preview.setZoomFactor(1);
+        QApplication::processEvents();
+        Scale = 96 * 210 / 25.4 / SheetWidth();
     }
-    void SetZoom(int zoom) { Preview.setZoomFactor(zoom / 100.0); }
+    void SetZoom(int zoom) { Preview.setZoomFactor(zoom / 100.0 * Scale); }
     void Paint() { Graphics->viewport()->repaint(); }
     int SheetWidth() const
     {

@@ -123,8 +123,11 @@ void TGmScrollingWinControl::UpdateScrollBars()
         horz = m_horzRange > full.width() - (vert ? extent : 0);
         vert = m_vertRange > full.height() - (horz ? extent : 0);
     }
-    setHorizontalScrollBarPolicy(horz ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(vert ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    // Setting a policy lays the control out again even when it does not change.
+    if (horz != HorzScrollBarVisible())
+        setHorizontalScrollBarPolicy(horz ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    if (vert != VertScrollBarVisible())
+        setVerticalScrollBarPolicy(vert ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     const int clientWidth = full.width() - (vert ? extent : 0);
     const int clientHeight = full.height() - (horz ? extent : 0);
     horizontalScrollBar()->setRange(0, std::max(0, m_horzRange - clientWidth));

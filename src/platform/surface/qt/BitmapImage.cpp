@@ -1,6 +1,7 @@
 #include "BitmapImage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -133,15 +134,30 @@ void SampleNearestInto(const Bitmap& b, const QRect& source, const QSize& target
 
     const int bits = b.BitsPerPixel();
     const bool standard32 = bits == 32 && (MasksAre(b, 0xFF0000, 0x00FF00, 0x0000FF) || MasksAre(b, 0, 0, 0));
+    const int lastX = b.GetWidth() - 1;
+    int previousY = -1;
     for (int j = 0; j < part.height(); ++j) {
         const int sy = source.top() + sourceIndex(part.top() + j, th, sh, mirrorY);
-        const uint8_t* row = b.ScanLine(sy);
         auto* dst = reinterpret_cast<QRgb*>(out.scanLine(j));
         const int n = part.width();
+        if (sy == previousY) {
+            // Enlarged: this row samples the same source row as the one above.
+            std::memcpy(dst, out.constScanLine(j - 1), static_cast<size_t>(n) * sizeof(QRgb));
+            continue;
+        }
+        previousY = sy;
+        const uint8_t* row = b.ScanLine(sy);
         if (bits == 24) {
             for (int i = 0; i < n; ++i) {
                 const uint8_t* p = row + 3 * static_cast<size_t>(xs[i]);
-                dst[i] = qRgb(p[2], p[1], p[0]);
+                if (std::endian::native == std::endian::little && xs[i] < lastX) {
+                    // Blue, green, red and the next pixel's first byte, read at once: 0x??RRGGBB.
+                    uint32_t v;
+                    std::memcpy(&v, p, sizeof v);
+                    dst[i] = v | 0xFF000000u;
+                } else {
+                    dst[i] = qRgb(p[2], p[1], p[0]);
+                }
             }
         } else if (standard32) {
             for (int i = 0; i < n; ++i) {

@@ -486,6 +486,15 @@ void PainterSurface::DrawBits(const Rect& dest, QRect source, const Bitmap& bitm
         part = target.intersected(VisibleArea());
         if (part.isEmpty())
             return;
+        if (rop == SRCCOPY) {
+            QImage direct = DeviceImageAt(part);
+            if (!direct.isNull()) {
+                // A plain copy onto an image: the samples go straight into its pixels.
+                SampleNearestInto(bitmap, inside, target.size(), part.translated(-target.topLeft()), direct, mirrorX,
+                                  mirrorY);
+                return;
+            }
+        }
         image = ScratchImage(part.size());
         SampleNearestInto(bitmap, inside, target.size(), part.translated(-target.topLeft()), image, mirrorX, mirrorY);
     } else {
@@ -534,6 +543,30 @@ void PainterSurface::DrawBits(const Rect& dest, QRect source, const Bitmap& bitm
     else
         m_painter->drawImage(QRectF(target), image, QRectF(image.rect()));
     m_painter->setCompositionMode(C::CompositionMode_SourceOver);
+}
+
+QImage PainterSurface::DeviceImageAt(const QRect& part) const
+{
+    QPaintDevice* device = m_painter->device();
+    if (!device || device->devType() != QInternal::Image || m_base.type() > QTransform::TxTranslate)
+        return QImage();
+    auto* target = static_cast<QImage*>(device);
+    const QImage::Format format = target->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return QImage();
+    const QPoint shift(qRound(m_base.dx()), qRound(m_base.dy()));
+    if (QPointF(shift) != QPointF(m_base.dx(), m_base.dy()))
+        return QImage();
+    // Only a clip that is one rectangle (which VisibleArea has already cut part to) lets every pixel of
+    // part be written.
+    if (m_painter->hasClipping() && m_painter->clipRegion().rectCount() != 1)
+        return QImage();
+    const QRect at = part.translated(shift);
+    if (!target->rect().contains(at))
+        return QImage();
+    uchar* bits = target->bits() + static_cast<qsizetype>(at.top()) * target->bytesPerLine() + at.left() * 4;
+    return QImage(bits, at.width(), at.height(), target->bytesPerLine(), QImage::Format_RGB32);
 }
 
 QRect PainterSurface::VisibleArea() const
