@@ -9,12 +9,15 @@
 // its "100 %" from the printer's page at the screen's physical resolution: its zoom factor is scaled so
 // that its sheet has our sheet's size in pixels at every zoom (the counter sheet_px shows both).
 
+#include "../A4Scan.h"
+
 #include "preview/GmPreview.h"
 #include "preview/GmPaperImage.h"
 
 #include "model/GmCanvas.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/printer/CurrentPrinter.h"
+#include "platform/surface/qt/BitmapImage.h"
 #include "platform/surface/qt/QtFontEngine.h"
 
 #include <QApplication>
@@ -33,47 +36,12 @@
 
 namespace {
 
-constexpr int Width = 2480;
-constexpr int Height = 3508;
 const QSize View(800, 600);
 
-// A page-like picture: smooth shades with a little noise, far more than 256 colours.
-const plat::Bitmap& Scan()
-{
-    static const plat::Bitmap bitmap = [] {
-        plat::Bitmap b(Width, Height, plat::PixelFormat::Bit24);
-        uint32_t seed = 12345;
-        for (int y = 0; y < Height; ++y) {
-            uint8_t* row = b.ScanLine(y);
-            for (int x = 0; x < Width; ++x) {
-                seed = seed * 1103515245u + 12345u;
-                const int noise = static_cast<int>(seed >> 29);
-                row[3 * x] = static_cast<uint8_t>((x * 255 / Width + noise) & 0xFF);
-                row[3 * x + 1] = static_cast<uint8_t>((y * 255 / Height + noise) & 0xFF);
-                row[3 * x + 2] = static_cast<uint8_t>(((x + y) * 255 / (Width + Height)) & 0xFF);
-            }
-        }
-        return b;
-    }();
-    return bitmap;
-}
-
-// The same pixels for Qt.
+// The same pixels for Qt, in the format it draws fastest.
 const QImage& ScanImage()
 {
-    static const QImage image = [] {
-        QImage img(Width, Height, QImage::Format_RGB888);
-        for (int y = 0; y < Height; ++y) {
-            const uint8_t* src = Scan().ScanLine(y);
-            uint8_t* dst = img.scanLine(y);
-            for (int x = 0; x < Width; ++x) {
-                dst[3 * x] = src[3 * x + 2];
-                dst[3 * x + 1] = src[3 * x + 1];
-                dst[3 * x + 2] = src[3 * x];
-            }
-        }
-        return img;
-    }();
+    static const QImage image = plat::BitmapToImage(A4Scan()).convertToFormat(QImage::Format_RGB32);
     return image;
 }
 
@@ -88,7 +56,7 @@ struct Ours {
         Preview.BeginUpdate();
         Preview.Clear();
         Preview.Canvas().SetCoordsRelativeTo(gmFromPage);
-        Preview.Canvas().StretchDraw(Scan(), gmMillimeters, 0, 0, 210, 297);
+        Preview.Canvas().StretchDraw(A4Scan(), gmMillimeters, 0, 0, 210, 297);
         Preview.EndUpdate();
         QApplication::processEvents();
     }

@@ -36,6 +36,20 @@ inline plat::Bitmap Solid(int width, int height, plat::Color color)
     return bitmap;
 }
 
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        Count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 // The sheet's outline as drawn: the black border found from the desk along the middle row and column.
 inline std::optional<QRect> SheetBorder(const QImage& image)
 {

@@ -36,19 +36,6 @@ protected:
     }
 };
 
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int Count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        Count += event->type() == QEvent::Paint;
-        return false;
-    }
-};
-
 } // namespace
 
 // --- zoom ------------------------------------------------------------------------------------------------
