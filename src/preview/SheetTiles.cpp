@@ -7,8 +7,8 @@
 
 namespace {
 // Pieces kept at least, and per piece of the last paint: enough to scroll back and forth without drawing
-// again, bounded whatever the zoom (64 pieces are 16 MiB).
-constexpr int MinKept = 64;
+// again, bounded by the size of the view whatever the zoom (a piece is a quarter of a MiB).
+constexpr int MinKept = 16;
 constexpr int KeptPerPainted = 3;
 // Room around each piece, so that no line of the sheet meets the image's edge (Qt may leave out a line's
 // last pixel there); even, as the pieces' side.
@@ -17,8 +17,9 @@ constexpr int Margin = 2;
 
 void SheetTiles::Clear()
 {
+    // As many as the last paint drew: enough for the next one to draw into.
     for (auto& [key, tile] : m_tiles)
-        if (static_cast<int>(m_spare.size()) < MinKept)
+        if (static_cast<int>(m_spare.size()) < std::max(MinKept, m_lastPainted))
             m_spare.push_back(std::move(tile.Image));
     m_tiles.clear();
 }
@@ -63,7 +64,8 @@ void SheetTiles::Paint(QPainter& painter, QPoint corner, QSize sheetSize, const 
             tile.LastUsed = m_clock;
             painter.drawImage(corner + part.topLeft(), tile.Image, part.translated(toImage));
         }
-    Evict(std::max(MinKept, KeptPerPainted * (i1 - i0 + 1) * (j1 - j0 + 1)));
+    m_lastPainted = (i1 - i0 + 1) * (j1 - j0 + 1);
+    Evict(std::max(MinKept, KeptPerPainted * m_lastPainted));
 }
 
 void SheetTiles::Evict(int keep)

@@ -49,4 +49,5 @@ private:
     std::vector<QImage> m_spare;
     QSize m_sheetSize;
     uint64_t m_clock = 0;
+    int m_lastPainted = 0; // pieces the last paint showed
 };
