@@ -1,6 +1,8 @@
 // Renders the main window into a PNG for the documentation: the window as it starts, holding a picture
 // laid on the page as a scan would be (the rebuild the window's commands make), at the design zoom.
 // Usage: vantric_screenshot OUTPUT.png   (under any Qt platform; the documentation's is taken under Xvfb)
+//        vantric_screenshot OUTPUT.png --source-dialog   (the whole screen with "Selectionner une source"
+//        open; needs a real X server, e.g. under xvfb-run)
 
 #include "Startup.h"
 #include "VantricApplication.h"
@@ -12,11 +14,15 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/surface/qt/BitmapImage.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -68,8 +74,9 @@ int main(int argc, char** argv)
 {
     TVantricApplication application(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 2) {
-        std::fputs("usage: vantric_screenshot OUTPUT.png\n", stderr);
+    const bool sourceDialog = args.size() == 3 && args[2] == QLatin1String("--source-dialog");
+    if (args.size() != 2 && !sourceDialog) {
+        std::fputs("usage: vantric_screenshot OUTPUT.png [--source-dialog]\n", stderr);
         return 2;
     }
     TVantricForms forms = StartVantric();
@@ -86,6 +93,16 @@ int main(int argc, char** argv)
     QEventLoop settle;
     QTimer::singleShot(300, &settle, &QEventLoop::quit);
     settle.exec();
+    if (sourceDialog) {
+        bool saved = false;
+        QTimer::singleShot(800, [&] {
+            saved = QGuiApplication::primaryScreen()->grabWindow(0).save(args[1], "PNG", 9);
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        form.SelectionnerSource_Menu->trigger();
+        return saved ? 0 : 1;
+    }
     const QPixmap shot = form.grab();
     if (!shot.save(args[1], "PNG", 9)) {
         std::fprintf(stderr, "vantric_screenshot: cannot write %s\n", qPrintable(args[1]));
