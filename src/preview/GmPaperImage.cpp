@@ -143,7 +143,7 @@ void TGmPaperImage::Refresh()
 
 // --- painting ----------------------------------------------------------------------------------------
 
-void TGmPaperImage::DrawSheet(QPainter& painter) const
+void TGmPaperImage::DrawSheet(QPainter& painter, bool paperIsWhite) const
 {
     const int r = PageUnitsPerInch;
     const plat::Size pixels = PaperPixels(96);
@@ -154,7 +154,7 @@ void TGmPaperImage::DrawSheet(QPainter& painter) const
 
     plat::PainterSurface canvas(painter);
     canvas.GetBrush().SetColor(plat::clWhite);
-    canvas.GetBrush().SetStyle(plat::BrushStyle::Solid);
+    canvas.GetBrush().SetStyle(paperIsWhite ? plat::BrushStyle::Clear : plat::BrushStyle::Solid);
     canvas.SetMapMode(plat::MapMode::Anisotropic);
     canvas.SetWindowExt(paper.Right, paper.Bottom);
     canvas.SetWindowOrg(0, 0);
@@ -162,6 +162,7 @@ void TGmPaperImage::DrawSheet(QPainter& painter) const
     canvas.SetViewportOrg(0, 0);
 
     PaperPass(canvas, paper);
+    canvas.GetBrush().SetStyle(plat::BrushStyle::Solid); // the page finds the canvas as after a filled pass
     ClipTo(canvas, paper);
     if (m_margins)
         m_margins->ClipToMargins(m_paperSize, orientation, r, canvas);
@@ -193,7 +194,7 @@ void TGmPaperImage::paintEvent(QPaintEvent* event)
     for (const QRect& part : QRegion(event->rect()).subtracted(sheet))
         painter.fillRect(part, desk);
     m_tiles.Paint(painter, sheet.topLeft(), sheet.size(), event->rect().translated(-sheet.topLeft()),
-                  [this](QPainter& p) { DrawSheet(p); });
+                  [this](QPainter& p) { DrawSheet(p, true); });
     if (m_shadow) {
         plat::PainterSurface canvas(painter);
         canvas.SetViewportOrg(r.Left, r.Top);

@@ -89,8 +89,9 @@ public:
     // Paints again from the kept pixels (nothing while locked).
     void Refresh();
     // Draws the sheet (paper, page, margins, grid, border; no shadow) with its top-left corner at the
-    // painter's origin, as a paint does, without the kept pixels.
-    void DrawSheet(QPainter& painter) const;
+    // painter's origin, as a paint does, without the kept pixels. On paper that is white already the
+    // first pass draws the border alone.
+    void DrawSheet(QPainter& painter, bool paperIsWhite = false) const;
 
     // Notifications to the preview: the view's own mouse and drag events (view pixels), then the same on
     // the paper (lengths from its corner).

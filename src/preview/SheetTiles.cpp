@@ -13,6 +13,16 @@ constexpr int KeptPerPainted = 3;
 // Room around each piece, so that no line of the sheet meets the image's edge (Qt may leave out a line's
 // last pixel there); even, as the pieces' side.
 constexpr int Margin = 2;
+
+// Plain stores: Qt's own fill hands large areas to worker threads, which costs more than it saves here.
+void FillWhite(QImage& image, const QRect& area)
+{
+    const QRect r = area & image.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y)) + r.left();
+        std::fill(row, row + r.width(), 0xFFFFFFFFu);
+    }
+}
 } // namespace
 
 void SheetTiles::Clear()
@@ -55,6 +65,7 @@ void SheetTiles::Paint(QPainter& painter, QPoint corner, QSize sheetSize, const 
             const QRegion missing = QRegion(part).subtracted(tile.Drawn);
             if (!missing.isEmpty()) {
                 const QRect draw = missing.boundingRect();
+                FillWhite(tile.Image, draw.translated(toImage));
                 QPainter p(&tile.Image);
                 p.translate(toImage);
                 p.setClipRect(draw);

@@ -27,7 +27,8 @@ public:
     static constexpr int TileSize = 256;
     static_assert(TileSize % 2 == 0);
 
-    // Draws the whole sheet with its top-left corner at the painter's origin.
+    // Draws the whole sheet with its top-left corner at the painter's origin, on paper that is white
+    // already.
     using Render = std::function<void(QPainter&)>;
 
     // Paints the part of a sheet of sheetSize pixels that lies in area (sheet pixels) onto painter, the
