@@ -2,12 +2,13 @@
 // 300 dpi scan filling the page), in an 800 x 600 view at zoom 30, 100 and 400, next to Qt's
 // QPrintPreviewWidget showing the same picture on the same page size.
 //
-//   QT_QPA_PLATFORM=offscreen build-x/bench/preview/bench_preview
+//   QT_QPA_PLATFORM=offscreen build-x/bench/preview/bench_preview --benchmark_repetitions=10 \
+//       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 //
 // A repaint is a synchronous paint of the widget that shows the page; a zoom change is the zoom set
-// (alternately to the zoom measured and to its next step down) followed by that paint. Qt's preview takes
-// its "100 %" from the printer's page at the screen's physical resolution: its zoom factor is scaled so
-// that its sheet has our sheet's size in pixels at every zoom (the counter sheet_px shows both).
+// (alternately to the zoom measured and to its next step down) followed by that paint. At a zoom factor
+// of 1 Qt's preview shows the A4 sheet larger than 96 pixels per inch would: its factor is scaled so that
+// its sheet has our sheet's size in pixels at every zoom (the counter sheet_px shows both).
 
 #include "../A4Scan.h"
 
@@ -30,9 +31,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-#include <cstdio>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -149,10 +150,21 @@ void BM_ZoomChange(benchmark::State& state, Preview& (*preview)())
     }
 }
 
-BENCHMARK_CAPTURE(BM_Repaint, Vantric, &OurPreview)->Arg(30)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Repaint, QPrintPreviewWidget, &TheirPreview)->Arg(30)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ZoomChange, Vantric, &OurPreview)->Arg(30)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ZoomChange, QPrintPreviewWidget, &TheirPreview)->Arg(30)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+// With --benchmark_repetitions, the fastest repetition too: on a shared machine it is the one least
+// disturbed by others.
+double Fastest(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+BENCHMARK_CAPTURE(BM_Repaint, Vantric, &OurPreview)
+    ->Arg(30)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK_CAPTURE(BM_Repaint, QPrintPreviewWidget, &TheirPreview)
+    ->Arg(30)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK_CAPTURE(BM_ZoomChange, Vantric, &OurPreview)
+    ->Arg(30)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK_CAPTURE(BM_ZoomChange, QPrintPreviewWidget, &TheirPreview)
+    ->Arg(30)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 } // namespace
 
