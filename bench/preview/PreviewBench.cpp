@@ -2,8 +2,8 @@
 // 300 dpi scan filling the page), in an 800 x 600 view at zoom 30, 100 and 400, next to Qt's
 // QPrintPreviewWidget showing the same picture on the same page size.
 //
-//   QT_QPA_PLATFORM=offscreen build-x/bench/preview/bench_preview --benchmark_repetitions=10 \
-//       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+//   QT_QPA_PLATFORM=offscreen build-x/bench/preview/bench_preview --benchmark_repetitions=10
+//       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true   (one line)
 //
 // A repaint is a synchronous paint of the widget that shows the page; a zoom change is the zoom set
 // (alternately to the zoom measured and to its next step down) followed by that paint. At a zoom factor
