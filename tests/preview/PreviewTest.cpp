@@ -10,6 +10,8 @@
 #include "model/units/GmValue.h"
 #include "pages/GmPageList.h"
 
+#include <QDropEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -460,4 +462,41 @@ TEST_F(PreviewTest, MouseMovesAreNotReportedWhileTheViewIsLocked)
     QTest::mouseMove(&Preview->PaperImage(), QPoint(220, 230));
     EXPECT_EQ(moves, before);
     Preview->EndUpdate();
+}
+
+TEST_F(PreviewTest, DragsOverThePaperReportPaperLengthsAndTheAnswer)
+{
+    Show(700, 500);
+    Preview->SetZoom(100);
+    QApplication::processEvents();
+    TGmPaperImage& view = Preview->PaperImage();
+    const plat::Rect r = view.GetPageRect();
+    std::vector<std::string> seen;
+    bool welcome = false;
+    Preview->OnPageDragOver.Set([&](plat::Object*, QObject*, TGmValue& x, TGmValue& y, TGmDragState state, bool& accept) {
+        seen.push_back((state == TGmDragState::DragEnter ? "enter " : "move ") +
+                       std::to_string(static_cast<double>(x.AsInches())) + " " +
+                       std::to_string(static_cast<double>(y.AsInches())));
+        accept = welcome;
+    });
+    Preview->OnPageDragDrop.Set([&](plat::Object*, QObject*, TGmValue& x, TGmValue&) {
+        seen.push_back("drop " + std::to_string(static_cast<double>(x.AsInches())));
+    });
+    QMimeData data;
+    data.setText(QStringLiteral("image"));
+    const QPoint at(r.Left + 192, r.Top + 96);
+    QDragEnterEvent refused(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    welcome = true;
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &drop);
+    EXPECT_EQ(seen, (std::vector<std::string>{"enter 2.000000 1.000000", "enter 2.000000 1.000000",
+                                              "move 2.000000 1.000000", "drop 2.000000"}));
 }
