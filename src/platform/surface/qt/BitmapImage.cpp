@@ -134,7 +134,21 @@ void SampleNearestInto(const Bitmap& b, const QRect& source, const QSize& target
 
     const int bits = b.BitsPerPixel();
     const bool standard32 = bits == 32 && (MasksAre(b, 0xFF0000, 0x00FF00, 0x0000FF) || MasksAre(b, 0, 0, 0));
+    // Four-byte reads need the byte after each pixel: every pixel has it but the row's last, which only
+    // samples at the start or the end of a row can take (the samples run one way).
     const int lastX = b.GetWidth() - 1;
+    const bool fast24 = std::endian::native == std::endian::little && bits == 24;
+    std::vector<uint32_t> offsets;
+    int lastHead = 0, lastTail = 0; // samples of the last pixel at the start and at the end
+    if (fast24) {
+        offsets.resize(xs.size());
+        for (size_t i = 0; i < xs.size(); ++i)
+            offsets[i] = 3 * static_cast<uint32_t>(xs[i]);
+        while (lastHead < static_cast<int>(xs.size()) && xs[static_cast<size_t>(lastHead)] == lastX)
+            ++lastHead;
+        while (lastTail < static_cast<int>(xs.size()) && xs[xs.size() - 1 - static_cast<size_t>(lastTail)] == lastX)
+            ++lastTail;
+    }
     int previousY = -1;
     for (int j = 0; j < part.height(); ++j) {
         const int sy = source.top() + sourceIndex(part.top() + j, th, sh, mirrorY);
@@ -147,17 +161,25 @@ void SampleNearestInto(const Bitmap& b, const QRect& source, const QSize& target
         }
         previousY = sy;
         const uint8_t* row = b.ScanLine(sy);
-        if (bits == 24) {
+        if (fast24) {
+            auto slow = [&](int i) {
+                const uint8_t* p = row + offsets[static_cast<size_t>(i)];
+                dst[i] = qRgb(p[2], p[1], p[0]);
+            };
+            for (int i = 0; i < lastHead; ++i)
+                slow(i);
+            // Blue, green, red and the next pixel's first byte, read at once: 0x??RRGGBB.
+            for (int i = lastHead; i < n - lastTail; ++i) {
+                uint32_t v;
+                std::memcpy(&v, row + offsets[static_cast<size_t>(i)], sizeof v);
+                dst[i] = v | 0xFF000000u;
+            }
+            for (int i = std::max(lastHead, n - lastTail); i < n; ++i)
+                slow(i);
+        } else if (bits == 24) {
             for (int i = 0; i < n; ++i) {
                 const uint8_t* p = row + 3 * static_cast<size_t>(xs[i]);
-                if (std::endian::native == std::endian::little && xs[i] < lastX) {
-                    // Blue, green, red and the next pixel's first byte, read at once: 0x??RRGGBB.
-                    uint32_t v;
-                    std::memcpy(&v, p, sizeof v);
-                    dst[i] = v | 0xFF000000u;
-                } else {
-                    dst[i] = qRgb(p[2], p[1], p[0]);
-                }
+                dst[i] = qRgb(p[2], p[1], p[0]);
             }
         } else if (standard32) {
             for (int i = 0; i < n; ++i) {
