@@ -22,6 +22,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TTwainy : public plat::Object {
 public:
@@ -48,6 +49,9 @@ public:
     TMessageLevel MessageLevel = mlError;
     std::string FileName;
     bool ShowUI = true;
+    // False: the source is asked (CAP_INDICATORS) to show no progress window of its own while it scans
+    // without its dialog; true leaves the source's own choice.
+    bool ShowIndicators = true;
     TTransferMode TransferMode = tmNative;
     plat::NotifyEvent OnChangeBitmap;
     TTwainMsgEvent OnMessage;
@@ -59,6 +63,12 @@ public:
 
     // Lets the user choose the source in the manager's dialog; the next acquisition opens it.
     void SelectSource();
+    // Chooses the source by its product name, as the manager lists it, for the next acquisition; an empty
+    // name is the manager's default source. False (nothing changed) while a source is open.
+    bool SetSourceName(const std::string& productName);
+    // The product names of the sources the manager offers, in its order; empty when the manager cannot be
+    // opened (reported as by OpenSourceManager). Leaves the manager as it found it.
+    std::vector<std::string> SourceNames();
     // Acquires with the current settings; returns once the source is closed again.
     void Acquire();
 
@@ -95,6 +105,7 @@ private:
     TW_UINT16 SetTransferMechanism();
     bool SetupFeeder();
     bool EnableCapability(TW_UINT16 cap);
+    bool SetBoolCapability(TW_UINT16 cap, bool value);
     void RunMessageLoop();
     bool ProcessMessage(plat::QueuedMessage& message);
     void TransferImages();
