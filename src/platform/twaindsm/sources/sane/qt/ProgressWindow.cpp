@@ -10,6 +10,7 @@ namespace plat::sane {
 
 ProgressWindow::ProgressWindow(const QString& title) : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
+    setObjectName("VantricSaneProgress");
     setWindowTitle(title);
     auto* label = new QLabel(QStringLiteral("Numérisation en cours..."));
     m_bar = new QProgressBar;

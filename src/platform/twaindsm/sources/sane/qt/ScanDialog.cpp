@@ -36,6 +36,7 @@ void Select(QComboBox* box, const QVariant& value)
 ScanDialog::ScanDialog(const QString& title, const DeviceCaps& caps, const ScanSettings& settings)
     : m_caps(caps), m_base(settings)
 {
+    setObjectName("VantricSaneDialog");
     setWindowTitle(QStringLiteral("Numériser - %1").arg(title));
     auto* form = new QFormLayout;
 
