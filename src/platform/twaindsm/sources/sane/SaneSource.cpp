@@ -428,18 +428,18 @@ void SaneSource::StartBatch()
         m_pages.clear();
         m_readySent = false;
         m_batchEnded = false;
+        m_pagesTransferred = 0;
     }
-    m_pagesTransferred = 0;
     StartPage();
 }
 
-void SaneSource::StartPage()
+void SaneSource::StartPage(std::shared_ptr<Page> page)
 {
-    auto page = std::make_shared<Page>();
     const TW_UINT16 mech = m_caps.xferMech;
     const bool tiff = m_tiffNative;
     const TwainMemory memory = m_memory;
-    {
+    if (!page) {
+        page = std::make_shared<Page>();
         std::lock_guard lock(m_lock);
         page->generation = m_generation;
         m_pages.push_back(page);
@@ -486,7 +486,8 @@ void SaneSource::StartPage()
 
 void SaneSource::PageDone(const std::shared_ptr<Page>& page, const PageOutcome& outcome, const ScanAssembler& picture)
 {
-    bool ready = false, more = false, dialogError = false;
+    bool ready = false, dialogError = false;
+    std::shared_ptr<Page> next;
     {
         std::lock_guard lock(m_lock);
         if (page->generation != m_generation) {
@@ -510,14 +511,20 @@ void SaneSource::PageDone(const std::shared_ptr<Page>& page, const PageOutcome& 
             }
         }
         int wanted = m_caps.xferCount < 0 ? -1 : m_caps.xferCount;
-        more = outcome.kind == PageOutcome::Kind::Done && m_caps.settings.feeder && !m_batchEnded &&
-               (wanted < 0 || static_cast<int>(m_pages.size()) + m_pagesTransferred < wanted);
+        bool more = outcome.kind == PageOutcome::Kind::Done && m_caps.settings.feeder && !m_batchEnded &&
+                    (wanted < 0 || static_cast<int>(m_pages.size()) + m_pagesTransferred < wanted);
+        // Queued before the application hears of this page, so that its end of transfer sees the next.
+        if (more) {
+            next = std::make_shared<Page>();
+            next->generation = m_generation;
+            m_pages.push_back(next);
+        }
         m_changed.notify_all();
     }
     if (m_ui) m_ui->ScanEnded(outcome.kind == PageOutcome::Kind::Done ? std::string() : FailureText(outcome));
     if (ready) Notify(MSG_XFERREADY);
     // The feeder's next sheet starts while the application takes this one.
-    if (more) StartPage();
+    if (next) StartPage(next);
 }
 
 std::shared_ptr<SaneSource::Page> SaneSource::CurrentPage(bool untilStarted)

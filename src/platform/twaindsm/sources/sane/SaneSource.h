@@ -54,7 +54,7 @@ private:
     TW_UINT16 SetupFileXfer(TW_UINT16 msg, TW_SETUPFILEXFER* setup);
 
     void StartBatch();
-    void StartPage();
+    void StartPage(std::shared_ptr<Page> page = nullptr);
     void PageDone(const std::shared_ptr<Page>& page, const PageOutcome& outcome, const ScanAssembler& picture);
     // The page at the head of the batch, once it is complete (or its scan ended); waits with the windows
     // kept alive.
