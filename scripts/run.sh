@@ -6,6 +6,6 @@ scripts/setup.sh
 BUILD_TARGET=vantric scripts/build.sh build
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: starting Vantric on a virtual X server (xvfb-run)." >&2
-  exec xvfb-run -a build/src/app/vantric "$@"
+  exec xvfb-run -a build/bin/vantric "$@"
 fi
-exec build/src/app/vantric "$@"
+exec build/bin/vantric "$@"

@@ -7,7 +7,7 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config
   # libraries
-  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev libjpeg-dev libsane-dev libcups2-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev libjpeg-dev libtiff-dev libsane-dev libcups2-dev
   libdeflate-dev
   # tests, benchmarks, fuzzing
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang-14 libfuzzer-14-dev libclang-rt-14-dev

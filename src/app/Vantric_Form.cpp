@@ -5,6 +5,10 @@
 #include "PreviewPlaceholder.h"
 
 #include "platform/core/Convert.h"
+#include "platform/twain/qt/QtMessageQueue.h"
+#include "platform/twain/qt/QtScreenCursor.h"
+#include "platform/twain/qt/QtWindowForm.h"
+#include "scanner/Twainy.h"
 #include "platform/ui/CommandErrors.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/KeyEvents.h"
@@ -128,6 +132,7 @@ TVantric_Form::TVantric_Form(QWidget* parent) : QMainWindow(parent)
 
     CreatePreview();
     BuildDialogs();
+    CreateScanner();
     ConnectHandlers();
 
     resize(742, 621);
@@ -138,6 +143,20 @@ TVantric_Form::TVantric_Form(QWidget* parent) : QMainWindow(parent)
 }
 
 TVantric_Form::~TVantric_Form() = default;
+
+void TVantric_Form::CreateScanner()
+{
+    // ShowUI and Disable true, the form this window; MessageLevel mlError, TransferMode tmNative and AutoFeed
+    // false are the component's own defaults.
+    m_scanForm = std::make_unique<plat::QtWindowForm>(this);
+    TTwainy::Platform platform;
+    platform.Queue = std::make_unique<plat::QtMessageQueue>();
+    platform.Cursor = std::make_shared<plat::QtScreenCursor>();
+    Scan = std::make_unique<TTwainy>(m_scanForm.get(), std::move(platform));
+    Scan->ShowUI = true;
+    Scan->Disable = true;
+    Scan->SetForm(m_scanForm.get());
+}
 
 void TVantric_Form::BuildMenus()
 {
@@ -529,7 +548,7 @@ void TVantric_Form::Sanner_MenuClick()
 
 void TVantric_Form::SelectionnerSource_MenuClick()
 {
-    // Chooses the scanner source: needs the scanner engine.
+    Scan->SelectSource();
 }
 
 void TVantric_Form::Quitter_MenuClick()

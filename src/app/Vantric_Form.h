@@ -15,8 +15,10 @@ class QMenu;
 class QToolButton;
 class TAPropos_Frm;
 class TPreviewPlaceholder;
+class TTwainy;
 
 namespace plat {
+class QtWindowForm;
 class OpenDialog;
 class PrintDialog;
 class SaveDialog;
@@ -100,7 +102,11 @@ public:
     std::unique_ptr<plat::OpenDialog> OpenPictureDialog;
     std::unique_ptr<plat::SaveDialog> SavePictureDialog;
 
+    // The scanner component, with this window as its form.
+    std::unique_ptr<TTwainy> Scan;
+
 private:
+    void CreateScanner();
     void BuildMenus();
     QWidget* BuildToolBar();
     void BuildDialogs();
@@ -112,4 +118,5 @@ private:
     void SetPositionEditsEnabled(bool enabled);
 
     TAPropos_Frm* m_about = nullptr;
+    std::unique_ptr<plat::QtWindowForm> m_scanForm;
 };

@@ -448,6 +448,13 @@ inline constexpr TW_UINT16 TWSX_MEMORY = 2;
 inline constexpr TW_UINT16 TWSX_FILE2 = 3;
 inline constexpr TW_UINT16 TWSX_MEMFILE = 4;
 
+// Memory flags of TW_MEMORY
+inline constexpr TW_UINT32 TWMF_APPOWNS = 0x0001;
+inline constexpr TW_UINT32 TWMF_DSMOWNS = 0x0002;
+inline constexpr TW_UINT32 TWMF_DSOWNS = 0x0004;
+inline constexpr TW_UINT32 TWMF_POINTER = 0x0008;
+inline constexpr TW_UINT32 TWMF_HANDLE = 0x0010;
+
 // Pixel flavours
 inline constexpr TW_UINT16 TWPF_CHOCOLATE = 0;
 inline constexpr TW_UINT16 TWPF_VANILLA = 1;

@@ -1,0 +1,434 @@
+#include "SourceManager.h"
+
+#include "DefaultSource.h"
+#include "SelectSourceDialog.h"
+#include "scanner/TwainStrings.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+
+extern "C" __attribute__((visibility("default"))) TW_UINT16 DSM_Entry(TW_IDENTITY* origin, TW_IDENTITY* dest,
+                                                                      TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
+                               TW_MEMREF data);
+
+namespace plat::dsm {
+
+SourceManager& SourceManager::Instance()
+{
+    static SourceManager manager;
+    return manager;
+}
+
+TW_HANDLE SourceManager::MemAllocate(TW_UINT32 size)
+{
+    return std::calloc(1, size ? size : 1);
+}
+
+void SourceManager::MemFree(TW_HANDLE handle)
+{
+    std::free(handle);
+}
+
+TW_MEMREF SourceManager::MemLock(TW_HANDLE handle)
+{
+    return handle;
+}
+
+void SourceManager::MemUnlock(TW_HANDLE) {}
+
+TW_UINT16 SourceManager::Entry(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
+                               TW_MEMREF data)
+{
+    if (!origin)
+        return TWRC_FAILURE;
+    if (dg == DG_CONTROL) {
+        switch (dat) {
+        case DAT_NULL:
+            return Notify(origin, msg);
+        case DAT_PARENT:
+            if (msg == MSG_OPENDSM)
+                return OpenManager(origin, data);
+            if (msg == MSG_CLOSEDSM)
+                return CloseManager(origin);
+            return Fail(origin, TWCC_BADPROTOCOL);
+        case DAT_IDENTITY:
+            return IdentityExchange(origin, msg, static_cast<TW_IDENTITY*>(data));
+        case DAT_ENTRYPOINT:
+            if (msg != MSG_GET || !data)
+                return Fail(origin, TWCC_BADPROTOCOL);
+            {
+                auto* ep = static_cast<TW_ENTRYPOINT*>(data);
+                ep->Size = sizeof(TW_ENTRYPOINT);
+                ep->DSM_Entry = &::DSM_Entry;
+                ep->DSM_MemAllocate = &MemAllocate;
+                ep->DSM_MemFree = &MemFree;
+                ep->DSM_MemLock = &MemLock;
+                ep->DSM_MemUnlock = &MemUnlock;
+            }
+            return TWRC_SUCCESS;
+        case DAT_CALLBACK:
+        case DAT_CALLBACK2:
+            return RegisterCallback(origin, dest, dat, data);
+        case DAT_STATUS:
+            if (!dest) {
+                if (!data)
+                    return TWRC_FAILURE;
+                std::lock_guard lock(m_mutex);
+                App* app = FindApp(origin);
+                auto* status = static_cast<TW_STATUS*>(data);
+                status->ConditionCode = app ? app->Condition : TWCC_SEQERROR;
+                status->Data = 0;
+                if (app)
+                    app->Condition = TWCC_SUCCESS;
+                return TWRC_SUCCESS;
+            }
+            break;
+        case DAT_EVENT:
+            if (msg == MSG_PROCESSEVENT)
+                return ProcessEvent(origin, dest, data);
+            break;
+        default:
+            break;
+        }
+    }
+    return Route(origin, dest, dg, dat, msg, data);
+}
+
+SourceManager::App* SourceManager::FindApp(const TW_IDENTITY* origin)
+{
+    for (auto& app : m_apps) {
+        if (app.Identity.Id == origin->Id)
+            return &app;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<SourceManager::Source> SourceManager::FindSource(TW_UINT32 appId, const TW_IDENTITY* dest)
+{
+    if (!dest)
+        return nullptr;
+    for (auto& s : m_sources) {
+        if (s->AppId == appId && s->Identity.Id == dest->Id)
+            return s;
+    }
+    return nullptr;
+}
+
+TW_UINT16 SourceManager::Fail(TW_IDENTITY* origin, TW_UINT16 condition)
+{
+    std::lock_guard lock(m_mutex);
+    if (App* app = FindApp(origin))
+        app->Condition = condition;
+    return TWRC_FAILURE;
+}
+
+TW_UINT16 SourceManager::OpenManager(TW_IDENTITY* origin, TW_MEMREF data)
+{
+    std::lock_guard lock(m_mutex);
+    if (origin->Id != 0 && FindApp(origin))
+        return TWRC_FAILURE; // already open for this application: the public manager refuses too
+    App app;
+    origin->Id = m_nextId++;
+    origin->SupportedGroups |= DF_DSM2;
+    app.Identity = *origin;
+    twain_text::Terminate(app.Identity);
+    if (data)
+        app.ParentWindow = reinterpret_cast<unsigned long long>(*static_cast<TW_HANDLE*>(data));
+    m_apps.push_back(std::move(app));
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 SourceManager::CloseManager(TW_IDENTITY* origin)
+{
+    std::lock_guard lock(m_mutex);
+    App* app = FindApp(origin);
+    if (!app)
+        return TWRC_FAILURE;
+    const bool sourcesOpen =
+        std::any_of(m_sources.begin(), m_sources.end(), [&](const auto& s) { return s->AppId == origin->Id; });
+    if (sourcesOpen) {
+        app->Condition = TWCC_SEQERROR;
+        return TWRC_FAILURE;
+    }
+    m_apps.erase(m_apps.begin() + (app - m_apps.data()));
+    return TWRC_SUCCESS;
+}
+
+void SourceManager::EnsureListed(App& app)
+{
+    if (app.Listed)
+        return;
+    SourceCatalog catalog(SourceCatalog::ManagerDirectory(), {SourceCatalog::PublicSourceFolder});
+    app.Catalog = catalog.List();
+    for (auto& entry : app.Catalog)
+        entry.Identity.Id = m_nextId++;
+    app.Listed = true;
+}
+
+int SourceManager::DefaultIndex(const App& app) const
+{
+    if (app.Catalog.empty())
+        return -1;
+    const std::string remembered = DefaultSource::Load();
+    for (std::size_t i = 0; i < app.Catalog.size(); ++i) {
+        if (!remembered.empty() && twain_text::Read(app.Catalog[i].Identity.ProductName) == remembered)
+            return static_cast<int>(i);
+    }
+    return 0;
+}
+
+TW_UINT16 SourceManager::IdentityExchange(TW_IDENTITY* origin, TW_UINT16 msg, TW_IDENTITY* identity)
+{
+    if (!identity)
+        return Fail(origin, TWCC_BADVALUE);
+    switch (msg) {
+    case MSG_OPENDS:
+        return OpenSource(origin, identity);
+    case MSG_CLOSEDS:
+        return CloseSource(origin, identity);
+    case MSG_USERSELECT:
+        return UserSelect(origin, identity);
+    default:
+        break;
+    }
+    std::lock_guard lock(m_mutex);
+    App* app = FindApp(origin);
+    if (!app)
+        return TWRC_FAILURE;
+    // Listing runs a helper process; the mutex is held meanwhile, which only delays other exchanges.
+    EnsureListed(*app);
+    switch (msg) {
+    case MSG_GETDEFAULT: {
+        const int index = DefaultIndex(*app);
+        if (index < 0) {
+            app->Condition = TWCC_NODS;
+            return TWRC_FAILURE;
+        }
+        *identity = app->Catalog[static_cast<std::size_t>(index)].Identity;
+        return TWRC_SUCCESS;
+    }
+    case MSG_GETFIRST:
+        app->Next = 0;
+        [[fallthrough]];
+    case MSG_GETNEXT:
+        if (app->Next >= app->Catalog.size())
+            return TWRC_ENDOFLIST;
+        *identity = app->Catalog[app->Next++].Identity;
+        return TWRC_SUCCESS;
+    default:
+        app->Condition = TWCC_BADPROTOCOL;
+        return TWRC_FAILURE;
+    }
+}
+
+TW_UINT16 SourceManager::UserSelect(TW_IDENTITY* origin, TW_IDENTITY* identity)
+{
+    std::vector<CatalogEntry> catalog;
+    int selected = -1;
+    unsigned long long parent = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        App* app = FindApp(origin);
+        if (!app)
+            return TWRC_FAILURE;
+        EnsureListed(*app);
+        catalog = app->Catalog;
+        parent = app->ParentWindow;
+        const std::string wanted = twain_text::Read(identity->ProductName);
+        for (std::size_t i = 0; i < catalog.size() && selected < 0; ++i) {
+            if (!wanted.empty() && twain_text::Read(catalog[i].Identity.ProductName) == wanted)
+                selected = static_cast<int>(i);
+        }
+        if (selected < 0)
+            selected = DefaultIndex(*app);
+    }
+    if (!SelectSourceDialog::Available())
+        return Fail(origin, TWCC_BUMMER);
+    std::vector<std::string> names;
+    for (const auto& entry : catalog)
+        names.push_back(twain_text::Read(entry.Identity.ProductName));
+    const int chosen = SelectSourceDialog::Run(names, selected, parent);
+    if (chosen < 0 || chosen >= static_cast<int>(catalog.size()))
+        return TWRC_CANCEL;
+    *identity = catalog[static_cast<std::size_t>(chosen)].Identity;
+    DefaultSource::Save(names[static_cast<std::size_t>(chosen)]);
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 SourceManager::OpenSource(TW_IDENTITY* origin, TW_IDENTITY* identity)
+{
+    auto source = std::make_shared<Source>();
+    std::string path;
+    {
+        std::lock_guard lock(m_mutex);
+        App* app = FindApp(origin);
+        if (!app)
+            return TWRC_FAILURE;
+        EnsureListed(*app);
+        int index = -1;
+        const std::string wanted = twain_text::Read(identity->ProductName);
+        for (std::size_t i = 0; i < app->Catalog.size() && index < 0; ++i) {
+            const TW_IDENTITY& known = app->Catalog[i].Identity;
+            if ((identity->Id != 0 && known.Id == identity->Id) ||
+                (!wanted.empty() && twain_text::Read(known.ProductName) == wanted))
+                index = static_cast<int>(i);
+        }
+        if (index < 0 && wanted.empty())
+            index = DefaultIndex(*app);
+        if (index < 0) {
+            app->Condition = TWCC_NODS;
+            return TWRC_FAILURE;
+        }
+        const CatalogEntry& entry = app->Catalog[static_cast<std::size_t>(index)];
+        for (const auto& s : m_sources) {
+            if (s->AppId == origin->Id && s->Identity.Id == entry.Identity.Id) {
+                app->Condition = TWCC_SEQERROR;
+                return TWRC_FAILURE;
+            }
+        }
+        source->Identity = entry.Identity;
+        source->AppId = origin->Id;
+        path = entry.Path;
+    }
+
+    source->Module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (source->Module)
+        source->DsEntry = reinterpret_cast<DSENTRYPROC>(dlsym(source->Module, "DS_Entry"));
+    if (!source->DsEntry) {
+        if (source->Module)
+            dlclose(source->Module);
+        return Fail(origin, TWCC_NODS);
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_sources.push_back(source);
+    }
+    TW_ENTRYPOINT entryPoints{};
+    Entry(origin, nullptr, DG_CONTROL, DAT_ENTRYPOINT, MSG_GET, &entryPoints);
+    source->DsEntry(origin, DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &entryPoints);
+    const TW_UINT16 rc = source->DsEntry(origin, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source->Identity);
+    if (rc != TWRC_SUCCESS) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_sources.erase(std::find(m_sources.begin(), m_sources.end(), source));
+        }
+        dlclose(source->Module);
+        return rc;
+    }
+    twain_text::Terminate(source->Identity);
+    *identity = source->Identity;
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 SourceManager::CloseSource(TW_IDENTITY* origin, TW_IDENTITY* identity)
+{
+    std::shared_ptr<Source> source;
+    {
+        std::lock_guard lock(m_mutex);
+        source = FindSource(origin->Id, identity);
+        if (!source) {
+            if (App* app = FindApp(origin))
+                app->Condition = TWCC_NODS;
+            return TWRC_FAILURE;
+        }
+    }
+    const TW_UINT16 rc = source->DsEntry(origin, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source->Identity);
+    if (rc != TWRC_SUCCESS)
+        return rc;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = std::find(m_sources.begin(), m_sources.end(), source);
+        if (it != m_sources.end())
+            m_sources.erase(it);
+    }
+    dlclose(source->Module);
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 SourceManager::RegisterCallback(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT16 dat, TW_MEMREF data)
+{
+    std::lock_guard lock(m_mutex);
+    App* app = FindApp(origin);
+    auto source = app ? FindSource(origin->Id, dest) : nullptr;
+    if (!source || !data) {
+        if (app)
+            app->Condition = source ? TWCC_BADVALUE : TWCC_BADDEST;
+        return TWRC_FAILURE;
+    }
+    source->Callback = dat == DAT_CALLBACK ? static_cast<TW_CALLBACK*>(data)->CallBackProc
+                                           : static_cast<TW_CALLBACK2*>(data)->CallBackProc;
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 SourceManager::Notify(TW_IDENTITY* origin, TW_UINT16 msg)
+{
+    if (msg != MSG_XFERREADY && msg != MSG_CLOSEDSREQ && msg != MSG_CLOSEDSOK && msg != MSG_DEVICEEVENT)
+        return TWRC_FAILURE;
+    TWAINCALLBACKPROC callback = nullptr;
+    TW_IDENTITY app{};
+    TW_IDENTITY sourceIdentity{};
+    {
+        std::lock_guard lock(m_mutex);
+        std::shared_ptr<Source> source;
+        for (auto& s : m_sources) {
+            if (s->Identity.Id == origin->Id)
+                source = s;
+        }
+        if (!source)
+            return TWRC_FAILURE;
+        for (const auto& a : m_apps) {
+            if (a.Identity.Id == source->AppId)
+                app = a.Identity;
+        }
+        sourceIdentity = source->Identity;
+        callback = source->Callback;
+        if (!callback)
+            source->Pending.push_back(msg);
+    }
+    if (callback) {
+        callback(&sourceIdentity, &app, DG_CONTROL, DAT_NULL, msg, nullptr);
+        return TWRC_SUCCESS;
+    }
+    SelectSourceDialog::WakeApplication();
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 SourceManager::ProcessEvent(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_MEMREF data)
+{
+    if (!data)
+        return Fail(origin, TWCC_BADVALUE);
+    TW_UINT16 rc = Route(origin, dest, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, data);
+    std::lock_guard lock(m_mutex);
+    auto source = FindSource(origin->Id, dest);
+    if (source && !source->Pending.empty()) {
+        auto* event = static_cast<TW_EVENT*>(data);
+        if (rc != TWRC_DSEVENT || event->TWMessage == MSG_NULL) {
+            event->TWMessage = source->Pending.front();
+            source->Pending.pop_front();
+            rc = TWRC_DSEVENT;
+        }
+    }
+    return rc;
+}
+
+TW_UINT16 SourceManager::Route(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
+                               TW_MEMREF data)
+{
+    std::shared_ptr<Source> source;
+    {
+        std::lock_guard lock(m_mutex);
+        App* app = FindApp(origin);
+        if (!app)
+            return TWRC_FAILURE;
+        source = FindSource(origin->Id, dest);
+        if (!source) {
+            app->Condition = TWCC_BADDEST;
+            return TWRC_FAILURE;
+        }
+    }
+    return source->DsEntry(origin, dg, dat, msg, data);
+}
+
+} // namespace plat::dsm
