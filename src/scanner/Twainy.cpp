@@ -25,6 +25,9 @@ namespace {
 constexpr int kWaitWithCallbackMs = 50;
 constexpr int kWaitPollingMs = 5;
 
+// Transfers in a row that bring no image while the source still announces more, before it is given up.
+constexpr int kMostEmptyTransfers = 3;
+
 // Largest strip buffer offered to a source in a memory transfer.
 constexpr TW_UINT32 kMostStripBytes = 64u * 1024 * 1024;
 
@@ -555,13 +558,23 @@ void TTwainy::DisableAndClose()
     }
 }
 
-TW_UINT16 TTwainy::EndTransfer(int32_t failureCode)
+TW_UINT16 TTwainy::EndTransfer(int32_t failureCode, bool gotImage)
 {
     TW_PENDINGXFERS pending{};
     if (Call(&m_sourceIdentity, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending) != TWRC_SUCCESS)
         Report(mtError, failureCode, mlError);
-    if (pending.Count == 0)
+    m_emptyTransfers = gotImage ? 0 : m_emptyTransfers + 1;
+    if (pending.Count != 0 && m_emptyTransfers >= kMostEmptyTransfers) {
+        // A source that keeps announcing images and hands none over would hold the window in the
+        // transfer loop for ever: its pending transfers are dropped and it is closed.
+        TW_PENDINGXFERS reset{};
+        Call(&m_sourceIdentity, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &reset);
+        pending.Count = 0;
+    }
+    if (pending.Count == 0) {
+        m_emptyTransfers = 0;
         DisableAndClose();
+    }
     return pending.Count;
 }
 
@@ -574,7 +587,7 @@ void TTwainy::TransferNative()
         const TW_UINT16 rc = Call(&m_sourceIdentity, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle);
         if (rc == TWRC_XFERDONE) {
             Report(mtInfo, -38, mlFull);
-            count = EndTransfer(-39);
+            count = EndTransfer(-39, true);
             DibToScannedBmp(plat::movable::Valid(handle) ? handle : nullptr);
             Report(mtInfo, -40, mlInfo, Decimal(count));
         } else if (rc == TWRC_CANCEL) {
@@ -622,7 +635,7 @@ void TTwainy::TransferFile()
         }
         if (rc == TWRC_XFERDONE) {
             Report(mtInfo, -38, mlFull);
-            count = EndTransfer(-39);
+            count = EndTransfer(-39, true);
             LoadTransferFile();
             if (!m_autoFeedOk)
                 m_transferState = 1;
@@ -712,7 +725,8 @@ bool TTwainy::MemoryImage(TW_UINT16& count)
     }
     std::vector<uint8_t> strip;
     try {
-        strip.resize(std::min(setup.Preferred, kMostStripBytes));
+        const TW_UINT32 preferred = setup.Preferred; // a packed field: no reference to it
+        strip.resize(std::min(preferred, kMostStripBytes));
     } catch (const std::bad_alloc&) {
         Report(mtError, -49, mlError);
         return false;
@@ -735,7 +749,7 @@ bool TTwainy::MemoryImage(TW_UINT16& count)
         if (!image.Flip(image.KindOf()))
             Report(mtError, -56, mlError);
         m_cursor->Set(plat::CursorShape::Arrow);
-        count = EndTransfer(-42);
+        count = EndTransfer(-42, true);
         DibToScannedBmp(image.Block().data(), image.Block().size());
         Report(mtError, -40, mlInfo, Decimal(count), m_autoFeedOk);
     } else if (rc == TWRC_CANCEL) {

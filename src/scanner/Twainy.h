@@ -103,7 +103,8 @@ private:
     void TransferMemory();
     bool MemoryImage(TW_UINT16& count);
     void DisableAndClose();
-    TW_UINT16 EndTransfer(int32_t failureCode);
+    // MSG_ENDXFER (its failure reported as failureCode), then DisableAndClose when no more are pending.
+    TW_UINT16 EndTransfer(int32_t failureCode, bool gotImage = false);
     void DibToScannedBmp(plat::movable::Handle block);
     void DibToScannedBmp(const uint8_t* data, std::size_t size);
     void LoadTransferFile();
@@ -135,6 +136,7 @@ private:
     bool m_autoFeedOk = false;
     int16_t m_transferState = 0;
 
+    int m_emptyTransfers = 0; // transfers in a row that brought no image
     bool m_callbackRegistered = false;
     std::deque<TW_UINT16> m_notifications; // sent through the callback; guarded by the callbacks' mutex
 };

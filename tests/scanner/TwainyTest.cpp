@@ -140,6 +140,20 @@ TEST_F(TwainyTest, AnImageAnnouncedOnceTheAcquisitionIsOverIsRefused)
     EXPECT_FALSE(twainy->SourceOpen());
 }
 
+TEST_F(TwainyTest, ASourceThatKeepsAnnouncingImagesItNeverDeliversIsGivenUp)
+{
+    scripted::Transfer failing;
+    failing.Result = TWRC_FAILURE;
+    failing.PendingAfter = 1;
+    script.Transfers.assign(20, failing);
+    Acquire();
+    EXPECT_EQ(3, std::count(exchanges->Log.begin(), exchanges->Log.end(), "IMAGENATIVEXFER"));
+    EXPECT_EQ((Strings{"RESET PENDINGXFERS", "DISABLEDS 1", "CLOSEDS"}),
+              Only(ScriptedSource().Log(), {"RESET", "DISABLEDS", "CLOSEDS"}));
+    EXPECT_FALSE(twainy->ManagerOpen());
+    EXPECT_EQ(0, bitmapChanges);
+}
+
 // --- memory transfers ------------------------------------------------------------------------------------
 
 scripted::Transfer MemoryImage(int width, int height, int bits, std::vector<uint8_t> rows, uint32_t rowBytes)
@@ -502,10 +516,10 @@ TEST(TwainyDefaults, FollowTheDesign)
     EXPECT_EQ(TWCY_GERMANY, app.Version.Country);
     EXPECT_EQ(1, app.ProtocolMajor);
     EXPECT_EQ(8, app.ProtocolMinor);
-    EXPECT_EQ(3u, app.SupportedGroups);
+    EXPECT_EQ(3u, TW_UINT32{app.SupportedGroups});
     EXPECT_EQ("Image Capture", twain_text::Read(app.ProductFamily));
     EXPECT_EQ("TWAIN 32 App", twain_text::Read(app.ProductName));
-    EXPECT_EQ(0u, twainy.SourceIdentity().Id);
+    EXPECT_EQ(0u, TW_UINT32{twainy.SourceIdentity().Id});
     // The test program is not in a tree with our manager beside it.
     EXPECT_EQ("", twainy.ManagerPath());
     EXPECT_EQ("/tmp/a", TTwainy::JoinPath("/tmp/", "a"));
@@ -530,7 +544,7 @@ TEST_F(TwainyTest, SelectSourceKeepsTheChosenNameForTheNextAcquisition)
     EXPECT_TRUE(*probe.seen);
     EXPECT_EQ(std::vector<int32_t>{-27}, Codes());
     EXPECT_EQ("Vantric Scripted", twain_text::Read(twainy->SourceIdentity().ProductName));
-    EXPECT_EQ(0u, twainy->SourceIdentity().Id);
+    EXPECT_EQ(0u, TW_UINT32{twainy->SourceIdentity().Id});
     EXPECT_FALSE(twainy->ManagerLoaded());
 
     ModalProbe cancel;

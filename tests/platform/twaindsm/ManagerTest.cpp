@@ -58,7 +58,7 @@ protected:
         ASSERT_TRUE(dsm.Ok());
         ScriptedSource().SetScript(script);
         ASSERT_EQ(TWRC_SUCCESS, dsm(nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parent));
-        ASSERT_NE(0u, dsm.App.Id);
+        ASSERT_NE(0u, TW_UINT32{dsm.App.Id});
     }
     void TearDown() override
     {
@@ -91,14 +91,14 @@ TEST_F(ManagerTest, ListsSourcesBesideItselfAndOpensOneByName)
     TW_IDENTITY id{};
     for (TW_UINT16 rc = dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, &id); rc == TWRC_SUCCESS;
          rc = dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETNEXT, &id)) {
-        EXPECT_NE(0u, id.Id);
+        EXPECT_NE(0u, TW_UINT32{id.Id});
         names.push_back(twain_text::Read(id.ProductName));
     }
     EXPECT_EQ(TWRC_ENDOFLIST, dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETNEXT, &id));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), script.ProductName));
 
     OpenScripted();
-    EXPECT_NE(0u, source.Id);
+    EXPECT_NE(0u, TW_UINT32{source.Id});
     EXPECT_EQ(script.ProductName, twain_text::Read(source.ProductName));
     // The source got the manager's entry points before anything else, then the open.
     EXPECT_EQ(std::vector<std::string>{"OPENDS"}, ScriptedSource().Log());
@@ -110,7 +110,7 @@ TEST_F(ManagerTest, ListsSourcesBesideItselfAndOpensOneByName)
     // Other exchanges go to the source.
     TW_SETUPMEMXFER setup{};
     EXPECT_EQ(TWRC_SUCCESS, dsm(&source, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup));
-    EXPECT_EQ(script.Preferred, setup.Preferred);
+    EXPECT_EQ(script.Preferred, TW_UINT32{setup.Preferred});
 
     EXPECT_EQ(TWRC_SUCCESS, dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source));
     EXPECT_EQ(TWRC_FAILURE, dsm(&source, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup));
@@ -130,7 +130,7 @@ TEST_F(ManagerTest, HandsOutEntryPointsWhoseMemoryTheOtherSideCanFree)
 {
     TW_ENTRYPOINT entry{};
     ASSERT_EQ(TWRC_SUCCESS, dsm(nullptr, DG_CONTROL, DAT_ENTRYPOINT, MSG_GET, &entry));
-    EXPECT_EQ(sizeof(TW_ENTRYPOINT), entry.Size);
+    EXPECT_EQ(sizeof(TW_ENTRYPOINT), std::size_t{entry.Size});
     TW_HANDLE block = entry.DSM_MemAllocate(16);
     auto* bytes = static_cast<unsigned char*>(entry.DSM_MemLock(block));
     EXPECT_EQ(0, bytes[15]);

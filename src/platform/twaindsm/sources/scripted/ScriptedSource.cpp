@@ -100,6 +100,8 @@ private:
     {
         return m_next < m_script.Transfers.size() ? &m_script.Transfers[m_next] : nullptr;
     }
+    // The answer to a transfer that hands nothing over: its scripted result, or a failure past the script.
+    static TW_UINT16 Refusal(const scripted::Transfer* t) { return t ? t->Result : TWRC_FAILURE; }
     TW_UINT16 Capability(TW_UINT16 msg, TW_CAPABILITY* cap, std::string& detail);
     TW_UINT16 MemoryStrip(TW_IMAGEMEMXFER* xfer);
     TW_UINT16 NativeTransfer(TW_HANDLE* handle);
@@ -170,10 +172,8 @@ TW_UINT16 ScriptedSource::Capability(TW_UINT16 msg, TW_CAPABILITY* cap, std::str
 TW_UINT16 ScriptedSource::NativeTransfer(TW_HANDLE* handle)
 {
     const scripted::Transfer* t = Current();
-    if (!t)
-        return TWRC_FAILURE;
-    if (t->Result != TWRC_XFERDONE)
-        return t->Result;
+    if (!t || t->Result != TWRC_XFERDONE)
+        return Refusal(t);
     if (t->NullHandle) {
         *handle = nullptr;
         return TWRC_XFERDONE;
@@ -191,10 +191,8 @@ TW_UINT16 ScriptedSource::NativeTransfer(TW_HANDLE* handle)
 TW_UINT16 ScriptedSource::MemoryStrip(TW_IMAGEMEMXFER* xfer)
 {
     const scripted::Transfer* t = Current();
-    if (!t)
-        return TWRC_FAILURE;
-    if (t->Result != TWRC_XFERDONE)
-        return t->Result;
+    if (!t || t->Result != TWRC_XFERDONE)
+        return Refusal(t);
     const std::size_t rowCount = t->RowBytes ? t->Rows.size() / t->RowBytes : 0;
     const std::size_t fit = t->RowBytes ? xfer->Memory.Length / t->RowBytes : 0;
     if (fit == 0 || !xfer->Memory.TheMem)
@@ -215,10 +213,8 @@ TW_UINT16 ScriptedSource::MemoryStrip(TW_IMAGEMEMXFER* xfer)
 TW_UINT16 ScriptedSource::FileTransfer()
 {
     const scripted::Transfer* t = Current();
-    if (!t)
-        return TWRC_FAILURE;
-    if (t->Result != TWRC_XFERDONE)
-        return t->Result;
+    if (!t || t->Result != TWRC_XFERDONE)
+        return Refusal(t);
     std::FILE* f = std::fopen(m_fileName.c_str(), "wb");
     if (!f)
         return TWRC_FAILURE;
@@ -371,6 +367,9 @@ TW_UINT16 ScriptedSource::Entry(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat
         if (msg == MSG_ENDXFER) {
             ++m_next;
             m_nextRow = 0;
+        } else if (msg == MSG_RESET) {
+            m_next = m_script.Transfers.size();
+            pending->Count = 0;
         }
         break;
     }
