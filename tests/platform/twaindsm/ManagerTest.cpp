@@ -4,11 +4,11 @@
 #include "ScriptedSourceFixture.h"
 #include "ModalProbe.h"
 #include "QtTestSupport.h"
+#include "SourceListProbe.h"
 
 #include "platform/twaindsm/SourceCatalog.h"
 #include "scanner/TwainStrings.h"
 
-#include <QElapsedTimer>
 #include <QListWidget>
 #include <QTemporaryDir>
 
@@ -18,17 +18,6 @@
 #include <thread>
 
 namespace {
-
-// The source dialog's list once its sources are found (it is disabled until then).
-QListWidget* FilledList(QWidget* dialog)
-{
-    auto* list = dialog->findChild<QListWidget*>(QString::fromLatin1("sources"));
-    QElapsedTimer waited;
-    waited.start();
-    while (list && !list->isEnabled() && waited.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return list && list->isEnabled() ? list : nullptr;
-}
 
 std::vector<std::string> Names(const std::vector<plat::dsm::CatalogEntry>& entries)
 {
@@ -232,7 +221,7 @@ TEST_F(ManagerTest, UserSelectShowsTheSourcesAndRemembersTheChoice)
     ModalProbe probe;
     probe.Arm(
         [&](QWidget* dialog) {
-            auto* list = FilledList(dialog);
+            auto* list = FilledSourceList(dialog);
             ASSERT_NE(nullptr, list);
             for (int i = 0; i < list->count(); ++i)
                 shown << list->item(i)->text();
@@ -283,7 +272,7 @@ TEST_F(ManagerTest, TheChosenScannerOpensByNameInTheNextSession)
     ModalProbe probe;
     probe.Arm(
         [](QWidget* dialog) {
-            auto* list = FilledList(dialog);
+            auto* list = FilledSourceList(dialog);
             ASSERT_NE(nullptr, list);
             const auto found = list->findItems(QStringLiteral("Scanner virtuel (test) 2"), Qt::MatchExactly);
             ASSERT_EQ(1, found.size());

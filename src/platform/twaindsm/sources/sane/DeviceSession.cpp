@@ -1,5 +1,7 @@
 #include "platform/twaindsm/sources/sane/DeviceSession.h"
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 
 namespace plat::sane {
@@ -209,11 +211,16 @@ bool DeviceSession::ListDevices(const WorkerConfig& config, std::vector<DeviceIn
 {
     WorkerProcess worker;
     if (!worker.Start(config.program, config.env)) return false;
+    const int bound = std::min(config.startTimeoutMs, config.listTimeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound);
+    auto left = [deadline] {
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        return static_cast<int>(std::max<std::int64_t>(ms.count(), 1));
+    };
     Reply kind;
     std::vector<std::uint8_t> reply;
-    bool ok = worker.Receive(kind, reply, config.startTimeoutMs) && kind == Reply::Ready &&
-              worker.Send(Command::List) && worker.Receive(kind, reply, config.startTimeoutMs) &&
-              kind == Reply::Devices && DecodeDevices(reply, devices);
+    bool ok = worker.Receive(kind, reply, left()) && kind == Reply::Ready && worker.Send(Command::List) &&
+              worker.Receive(kind, reply, left()) && kind == Reply::Devices && DecodeDevices(reply, devices);
     worker.Stop(config.quitGraceMs);
     return ok;
 }

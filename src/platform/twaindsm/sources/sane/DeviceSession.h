@@ -23,6 +23,9 @@ struct WorkerConfig {
     std::string program;                                        // the worker's path
     std::vector<std::pair<std::string, std::string>> env;      // SANE_CONFIG_DIR and the like
     int startTimeoutMs = 30000;   // sane_init and sane_open (USB and network probing)
+    // The whole search for devices (the network's scanners answer within seconds); below the bound our
+    // manager gives a source listing its devices, so a slow network costs the list only its scanners.
+    int listTimeoutMs = 20000;
     int scanTimeoutMs = 90000;    // silence while scanning (a lamp warming up)
     int quitGraceMs = 2000;
 };

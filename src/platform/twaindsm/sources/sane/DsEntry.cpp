@@ -65,26 +65,33 @@ std::string SaneConfigDir()
     return dir.string() + ":";
 }
 
+std::mutex g_lock;
+std::unique_ptr<SaneSource> g_source;
+int g_testBoundMs = 0;   // guarded by g_lock
+
 SourceEnvironment Environment()
 {
     SourceEnvironment env;
     env.worker.program = (LibraryFolder().parent_path() / "vantric-sane-worker").string();
     if (!std::getenv("SANE_CONFIG_DIR")) env.worker.env.emplace_back("SANE_CONFIG_DIR", SaneConfigDir());
-    // Tests shorten the bound after which a silent backend is killed.
-    if (const char* ms = std::getenv("VANTRIC_SANE_TIMEOUT_MS"); ms && std::atoi(ms) > 0) {
-        env.worker.scanTimeoutMs = std::atoi(ms);
-        env.worker.startTimeoutMs = std::atoi(ms);
-    }
+    if (g_testBoundMs > 0) env.worker.startTimeoutMs = env.worker.scanTimeoutMs = g_testBoundMs;
 #ifdef VANTRIC_SANE_QT_UI
     env.ui = MakeQtSourceUi;
 #endif
     return env;
 }
 
-std::mutex g_lock;
-std::unique_ptr<SaneSource> g_source;
-
 }  // namespace
+
+// For tests only; the program never calls it. Bounds the wait for a silent backend (and for a device to
+// open) to ms in place of the bounds meant for real scanners, so that a test of a hanging backend ends in
+// seconds. Holds for the devices opened afterwards, while the library stays loaded.
+extern "C" __attribute__((visibility("default"))) void VantricSaneTestBounds(int ms)
+{
+    std::lock_guard lock(g_lock);
+    g_testBoundMs = ms;
+    if (g_source) g_source->SetWorkerBounds(ms);
+}
 
 extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat,
                                                                     TW_UINT16 msg, TW_MEMREF data)

@@ -1,5 +1,7 @@
 #include "platform/twaindsm/sources/sane/SaneSource.h"
 
+#include "scanner/TwainConditions.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -89,27 +91,20 @@ std::string FailureText(const PageOutcome& o)
     switch (o.kind) {
     case PageOutcome::Kind::Done: return {};
     case PageOutcome::Kind::DeviceStatus:
-        switch (o.status) {
-        case Status::Cancelled: return "Numérisation annulée.";
-        case Status::Jammed: return "Bourrage papier dans le scanner.";
-        case Status::NoDocs: return "Aucun document dans le chargeur.";
-        case Status::CoverOpen: return "Le capot du scanner est ouvert.";
-        case Status::DeviceBusy: return "Le scanner est occupé par un autre programme.";
-        case Status::IoError: return "Erreur de communication avec le scanner.";
-        case Status::NoMem: return "Mémoire insuffisante pour numériser.";
-        case Status::AccessDenied: return "Accès au scanner refusé.";
-        default: return "Le scanner a refusé la numérisation.";
-        }
+        if (o.status == Status::Cancelled) return "Numérisation annulée.";
+        break;
     case PageOutcome::Kind::BadData:
-        if (o.error == AssembleError::NoMemory || o.error == AssembleError::TooLarge)
-            return "Mémoire insuffisante pour cette image.";
-        return "Le scanner a envoyé une image incorrecte.";
+        if (o.error != AssembleError::NoMemory && o.error != AssembleError::TooLarge)
+            return "Le scanner a envoyé une image incorrecte.";
+        break;
     case PageOutcome::Kind::WorkerLost:
         if (o.failure == WorkerFailure::Hung) return "Le scanner ne répond plus.";
         if (o.failure == WorkerFailure::NotStarted) return "Le programme de numérisation est introuvable.";
         return "Le pilote du scanner s'est arrêté.";
     }
-    return {};
+    TW_UINT16 condition = TWCC_SUCCESS;
+    ResultOf(o, condition);
+    return twain_conditions::Text(condition);
 }
 
 TW_UINT16 ResultOf(const PageOutcome& o, TW_UINT16& condition)

@@ -36,6 +36,8 @@ public:
     ~SaneSource();
 
     TW_UINT16 Entry(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
+    // The bound on a silent backend and on an open, for the devices opened from now on.
+    void SetWorkerBounds(int ms) { m_env.worker.startTimeoutMs = m_env.worker.scanTimeoutMs = ms; }
 
 private:
     struct Page;

@@ -24,6 +24,8 @@ FakeManager::FakeManager()
     m_library = dlopen(VANTRIC_SANE_DS, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!m_library) throw std::runtime_error(dlerror());
     m_ds = reinterpret_cast<DSENTRYPROC>(dlsym(m_library, "DS_Entry"));
+    // A backend that hangs is given up after 1.5 s rather than the minutes a real scanner may take.
+    if (auto bounds = reinterpret_cast<void (*)(int)>(dlsym(m_library, "VantricSaneTestBounds"))) bounds(1500);
     g_current = this;
     app.Id = 7;
     app.ProtocolMajor = 1;

@@ -193,7 +193,6 @@ public:
         setenv("XDG_CONFIG_HOME", m_config.Path().c_str(), 1);
         setenv("XDG_CACHE_HOME", m_config.Path().c_str(), 1);
         setenv("LD_LIBRARY_PATH", FaultBackendDir, 1);
-        setenv("VANTRIC_SANE_TIMEOUT_MS", "1500", 1);
     }
 
 private:

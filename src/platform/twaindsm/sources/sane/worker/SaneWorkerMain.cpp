@@ -201,8 +201,8 @@ void Scan()
         SANE_Parameters p;
         status = sane_get_parameters(g_device, &p);
         if (status != SANE_STATUS_GOOD) {
-            sane_cancel(g_device);
             SendStatus(Reply::ScanDone, status);
+            sane_cancel(g_device);
             return;
         }
         Send(Reply::Params, EncodeParams({static_cast<FrameFormat>(p.format), p.last_frame != SANE_FALSE,
@@ -224,8 +224,10 @@ void Scan()
         }
         if (fill > 0) Send(Reply::Data, buffer.data(), fill);
         if (status != SANE_STATUS_EOF) {
-            sane_cancel(g_device);
+            // Told before the backend tidies up: some hang in their cancel after an error (SANE's test
+            // backend now and then), and the status is what the user needs to know.
             SendStatus(Reply::ScanDone, status);
+            sane_cancel(g_device);
             return;
         }
         SendStatus(Reply::FrameDone, SANE_STATUS_EOF);
