@@ -1,7 +1,8 @@
 // Renders the main window as it stands at start-up into a PNG, for the documentation.
 // Usage: vantric_screenshot OUTPUT.png   (runs on any Qt platform, e.g. QT_QPA_PLATFORM=offscreen)
-//        vantric_screenshot OUTPUT.png --source-dialog   (the whole screen with "Selectionner une source"
-//        open; needs a real X server, e.g. under xvfb-run)
+//        vantric_screenshot OUTPUT.png --source-dialog [MS]   (the whole screen with "Selectionner une
+//        source" open, MS milliseconds after it opened, 800 by default; needs a real X server, e.g. under
+//        xvfb-run)
 
 #include "Startup.h"
 #include "VantricApplication.h"
@@ -21,9 +22,10 @@ int main(int argc, char** argv)
 {
     TVantricApplication application(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    const bool sourceDialog = args.size() == 3 && args[2] == QLatin1String("--source-dialog");
+    const bool sourceDialog = (args.size() == 3 || args.size() == 4) && args[2] == QLatin1String("--source-dialog");
+    const int shotAfterMs = args.size() == 4 ? args[3].toInt() : 800;
     if (args.size() != 2 && !sourceDialog) {
-        std::fputs("usage: vantric_screenshot OUTPUT.png [--source-dialog]\n", stderr);
+        std::fputs("usage: vantric_screenshot OUTPUT.png [--source-dialog [MS]]\n", stderr);
         return 2;
     }
     TVantricForms forms = CreateForms();
@@ -34,7 +36,7 @@ int main(int argc, char** argv)
     settle.exec();
     if (sourceDialog) {
         bool saved = false;
-        QTimer::singleShot(800, [&] {
+        QTimer::singleShot(shotAfterMs, [&] {
             saved = QGuiApplication::primaryScreen()->grabWindow(0).save(args[1], "PNG", 9);
             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
                 dialog->reject();

@@ -160,6 +160,17 @@ void TTwainy::Report(TMessageType type, int32_t code, TMessageLevel level, const
         DoMessage(type, code, misc);
 }
 
+void TTwainy::ReportFailure(int32_t code, TW_IDENTITY* dest)
+{
+    if (MessageLevel < mlError)
+        return;
+    TW_STATUS status{};
+    std::string condition;
+    if (Call(dest, DG_CONTROL, DAT_STATUS, MSG_GET, &status) == TWRC_SUCCESS)
+        condition = Decimal(status.ConditionCode);
+    DoMessage(mtError, code, condition);
+}
+
 // --- connection -----------------------------------------------------------------------------------------
 
 bool TTwainy::OpenSourceManager()
@@ -231,7 +242,7 @@ bool TTwainy::OpenSource()
         RegisterCallback();
         Report(mtInfo, -12, mlInfo);
     } else if (rc == TWRC_FAILURE) {
-        Report(mtError, -13, mlError);
+        ReportFailure(-13, nullptr);
     } else {
         Report(mtError, -14, mlError);
     }
@@ -632,7 +643,7 @@ void TTwainy::TransferNative()
             Report(mtError, -41, mlError);
             count = EndTransfer(-42);
         } else if (rc == TWRC_FAILURE) {
-            Report(mtError, -43, mlError);
+            ReportFailure(-43, &m_sourceIdentity);
             count = EndTransfer(-44);
         } else {
             Report(mtError, -45, mlError);
@@ -682,7 +693,7 @@ void TTwainy::TransferFile()
             Report(mtError, -41, mlError);
             count = EndTransfer(-42);
         } else if (rc == TWRC_FAILURE) {
-            Report(mtError, -48, mlError);
+            ReportFailure(-48, &m_sourceIdentity);
             count = EndTransfer(-44);
         } else {
             Report(mtError, -45, mlError);
@@ -796,7 +807,7 @@ bool TTwainy::MemoryImage(TW_UINT16& count)
         count = EndTransfer(-42);
     } else if (rc == TWRC_FAILURE) {
         m_cursor->Set(plat::CursorShape::Arrow);
-        Report(mtError, -55, mlError);
+        ReportFailure(-55, &m_sourceIdentity);
         count = EndTransfer(-54);
     } else {
         m_cursor->Set(plat::CursorShape::Arrow);
