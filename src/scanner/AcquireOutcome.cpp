@@ -1,57 +1,38 @@
 #include "AcquireOutcome.h"
 
+#include "TwainConditions.h"
 #include "Twainy.h"
 
-#include <charconv>
 #include <vector>
 
 namespace {
 
-// Why, for the conditions a person can do something about.
-const char* ConditionText(TW_UINT16 condition)
+// What to check, for the conditions a person can do something about (the reason is twain_conditions::Text).
+const char* Advice(TW_UINT16 condition)
 {
     switch (condition) {
-    case TWCC_NODS:
-        return "Aucun scanner n'a été trouvé. Vérifiez que le scanner est branché, allumé et reconnu par "
-               "l'ordinateur.";
-    case TWCC_MAXCONNECTIONS:
-        return "Le scanner est occupé par un autre programme. Attendez la fin de sa numérisation ou fermez-le, "
-               "puis recommencez.";
-    case TWCC_CHECKDEVICEONLINE:
-        return "Le scanner ne répond pas (erreur d'entrée-sortie). Vérifiez qu'il est allumé et bien relié à "
-               "l'ordinateur, puis recommencez.";
-    case TWCC_PAPERJAM:
-        return "Bourrage papier dans le scanner. Retirez la feuille coincée, puis recommencez.";
-    case TWCC_PAPERDOUBLEFEED:
-        return "Plusieurs feuilles ont été entraînées ensemble. Remettez-les dans le chargeur, puis recommencez.";
-    case TWCC_NOMEDIA:
-        return "Il n'y a pas de papier dans le chargeur de documents. Posez la page dans le chargeur, puis "
-               "recommencez.";
-    case TWCC_INTERLOCK:
-        return "Le capot du scanner est ouvert. Fermez-le, puis recommencez.";
-    case TWCC_DENIED:
-        return "L'accès au scanner est refusé. Vérifiez que votre compte a le droit d'utiliser le scanner.";
-    case TWCC_LOWMEMORY:
-        return "La mémoire manque pour recevoir l'image. Fermez d'autres programmes, puis recommencez.";
-    case TWCC_FILEWRITEERROR:
-        return "L'image numérisée ne peut pas être écrite. Vérifiez la place libre du dossier temporaire.";
-    default:
-        return nullptr;
+    case TWCC_NODS: return "Vérifiez que le scanner est branché, allumé et reconnu par l'ordinateur.";
+    case TWCC_MAXCONNECTIONS: return "Attendez la fin de sa numérisation ou fermez-le, puis recommencez.";
+    case TWCC_CHECKDEVICEONLINE: return "Recommencez ensuite.";
+    case TWCC_PAPERJAM: return "Retirez la feuille coincée, puis recommencez.";
+    case TWCC_PAPERDOUBLEFEED: return "Remettez les feuilles dans le chargeur, puis recommencez.";
+    case TWCC_NOMEDIA: return "Posez la page dans le chargeur de documents, puis recommencez.";
+    case TWCC_INTERLOCK: return "Fermez-le, puis recommencez.";
+    case TWCC_DENIED: return "Vérifiez que votre compte a le droit d'utiliser le scanner.";
+    case TWCC_LOWMEMORY: return "Fermez d'autres programmes, puis recommencez.";
+    case TWCC_FILEWRITEERROR: return "Vérifiez la place libre du dossier temporaire.";
+    default: return nullptr;
     }
+}
+
+std::string ConditionText(TW_UINT16 condition)
+{
+    const char* advice = Advice(condition);
+    return advice ? std::string(twain_conditions::Text(condition)) + " " + advice : std::string();
 }
 
 bool IsManagerFailure(int32_t code) { return code >= -5 && code <= -2; }
 bool IsOpenFailure(int32_t code) { return code == -13 || code == -14; }
-
-TW_UINT16 ConditionOf(const std::string& text)
-{
-    unsigned value = 0;
-    const char* end = text.data() + text.size();
-    const auto [at, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || at != end || value > 0xFFFF)
-        return TWCC_SUCCESS;
-    return static_cast<TW_UINT16>(value);
-}
 
 struct Report {
     int32_t Code;
@@ -85,7 +66,7 @@ TAcquireOutcome Judge(const std::vector<Report>& errors, bool pictureReceived, b
         return outcome;
     outcome.Kind = TAcquireOutcome::aoFailed;
     outcome.Code = decisive->Code;
-    outcome.Condition = decisive->Code == -34 ? TW_UINT16{TWCC_SUCCESS} : ConditionOf(decisive->Text);
+    outcome.Condition = decisive->Code == -34 ? TW_UINT16{TWCC_SUCCESS} : twain_conditions::Condition(decisive->Text);
     outcome.Message = AcquireFailureText(outcome.Code, outcome.Condition);
     return outcome;
 }
@@ -94,7 +75,7 @@ TAcquireOutcome Judge(const std::vector<Report>& errors, bool pictureReceived, b
 
 std::string AcquireFailureText(int32_t code, TW_UINT16 condition)
 {
-    if (const char* text = ConditionText(condition))
+    if (std::string text = ConditionText(condition); !text.empty())
         return text;
     if (IsManagerFailure(code))
         return code == -2 ? "Le gestionnaire de scanner ne s'ouvre pas. Fermez les autres programmes qui "

@@ -28,15 +28,18 @@ inline const char* Text(TW_UINT16 condition)
     }
 }
 
-// The sentence for a report's text, which holds the condition code; the general one when it holds none.
-inline const char* Text(const std::string& reportText)
+// The condition code a report's text holds; TWCC_SUCCESS when it holds none.
+inline TW_UINT16 Condition(const std::string& reportText)
 {
     unsigned value = 0;
     const char* end = reportText.data() + reportText.size();
     const auto [at, error] = std::from_chars(reportText.data(), end, value);
     if (error != std::errc() || at != end || reportText.empty() || value > 0xFFFF)
-        return Text(TW_UINT16{TWCC_BUMMER});
-    return Text(static_cast<TW_UINT16>(value));
+        return TWCC_SUCCESS;
+    return static_cast<TW_UINT16>(value);
 }
+
+// The sentence for a report's text, which holds the condition code; the general one when it holds none.
+inline const char* Text(const std::string& reportText) { return Text(Condition(reportText)); }
 
 } // namespace twain_conditions
