@@ -336,12 +336,13 @@ void TTwainy::SelectSource()
     }
 }
 
-bool TTwainy::SetSourceName(const std::string& productName)
+bool TTwainy::SetSourceName(const std::string& productName, const std::string& productFamily)
 {
     if (m_sourceOpen)
         return false;
     m_sourceIdentity.Id = 0;
     twain_text::Write(m_sourceIdentity.ProductName, productName);
+    twain_text::Write(m_sourceIdentity.ProductFamily, productFamily);
     return true;
 }
 

@@ -64,8 +64,10 @@ public:
     // Lets the user choose the source in the manager's dialog; the next acquisition opens it.
     void SelectSource();
     // Chooses the source by its product name, as the manager lists it, for the next acquisition; an empty
-    // name is the manager's default source. False (nothing changed) while a source is open.
-    bool SetSourceName(const std::string& productName);
+    // name is the manager's default source. With a family (ProductFamily), a name the manager does not list
+    // is handed to the source of that family, which may know it ("SANE": a SANE device name such as
+    // "test:0"). False (nothing changed) while a source is open.
+    bool SetSourceName(const std::string& productName, const std::string& productFamily = {});
     // The product names of the sources the manager offers, in its order; empty when the manager cannot be
     // opened (reported as by OpenSourceManager). Leaves the manager as it found it.
     std::vector<std::string> SourceNames();

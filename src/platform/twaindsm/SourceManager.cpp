@@ -243,6 +243,21 @@ bool SourceManager::Resolve(App& app, const TW_IDENTITY& wanted, CatalogEntry& f
            twain_text::Read(found.Identity.ProductName) == name;
 }
 
+bool SourceManager::FamilyEntry(App& app, const TW_IDENTITY& wanted, CatalogEntry& found)
+{
+    const std::string family = twain_text::Read(wanted.ProductFamily);
+    if (family.empty() || wanted.ProductName[0] == 0)
+        return false;
+    EnsureListed(app);
+    for (const auto& entry : app.Catalog) {
+        if (twain_text::Read(entry.Identity.ProductFamily) == family) {
+            found = entry;
+            return true;
+        }
+    }
+    return false;
+}
+
 TW_UINT16 SourceManager::IdentityExchange(TW_IDENTITY* origin, TW_UINT16 msg, TW_IDENTITY* identity)
 {
     if (!identity)
@@ -354,8 +369,7 @@ bool SourceManager::Choose(TW_IDENTITY* origin, const TW_IDENTITY& wanted, Sourc
             App* app = FindApp(origin);
             if (!app)
                 return false;
-            CatalogEntry entry;
-            if (Resolve(*app, wanted, entry)) {
+            auto take = [&](const CatalogEntry& entry) {
                 for (const auto& s : m_sources) {
                     if (s->AppId == origin->Id && s->Identity.Id == entry.Identity.Id) {
                         app->Condition = TWCC_SEQERROR;
@@ -365,6 +379,18 @@ bool SourceManager::Choose(TW_IDENTITY* origin, const TW_IDENTITY& wanted, Sourc
                 source.Identity = entry.Identity;
                 source.AppId = origin->Id;
                 source.Path = entry.Path;
+                return true;
+            };
+            CatalogEntry entry;
+            if (Resolve(*app, wanted, entry))
+                return take(entry);
+            // A name no list gives, asked for in a family of sources: the source of that family gets the name
+            // as it is, without a device listing (a source serving several scanners knows them by other names
+            // too, SANE's device names for one).
+            if (FamilyEntry(*app, wanted, entry)) {
+                if (!take(entry))
+                    return false;
+                twain_text::Write(source.Identity.ProductName, twain_text::Read(wanted.ProductName));
                 return true;
             }
             if (attempt > 0 || app->DevicesListed || wanted.ProductName[0] == 0) {

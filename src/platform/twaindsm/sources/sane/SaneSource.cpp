@@ -293,11 +293,14 @@ TW_UINT16 SaneSource::OpenDs(TW_IDENTITY* origin, TW_IDENTITY* identity)
     if (!origin) return Fail(TWCC_BADVALUE);
     std::string title = Field(identity->ProductName);
     std::string device;
+    bool byDeviceName = false;
     if (!title.empty() && title != GenericTitle) {
         auto titles = Titles(m_listed);
         for (std::size_t i = 0; i < titles.size(); ++i)
             if (titles[i] == title) device = m_listed[i].name;
         if (device.empty()) device = RememberedDevice(title);
+        // A SANE device name ("test:0", as scanimage -L shows it) opens that device without a listing.
+        if (device.empty() && title.find(':') != std::string::npos) device = title, byDeviceName = true;
     }
     if (device.empty()) {
         // The generic source, or one listed by another process: look again.
@@ -330,6 +333,8 @@ TW_UINT16 SaneSource::OpenDs(TW_IDENTITY* origin, TW_IDENTITY* identity)
             TW_UINT16 condition;
             ResultOf(o, condition);
             m_session.reset();
+            // A device name SANE does not know is no scanner at all.
+            if (byDeviceName && condition == TWCC_BADVALUE) condition = TWCC_NODS;
             return Fail(condition == TWCC_SUCCESS ? TWCC_OPERATIONERROR : condition);
         }
         m_caps.device = Summarize(m_session->Options());
