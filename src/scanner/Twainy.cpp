@@ -160,6 +160,17 @@ void TTwainy::Report(TMessageType type, int32_t code, TMessageLevel level, const
         DoMessage(type, code, misc);
 }
 
+void TTwainy::ReportFailure(int32_t code, TW_IDENTITY* dest)
+{
+    if (MessageLevel < mlError)
+        return;
+    TW_STATUS status{};
+    std::string condition;
+    if (Call(dest, DG_CONTROL, DAT_STATUS, MSG_GET, &status) == TWRC_SUCCESS)
+        condition = Decimal(status.ConditionCode);
+    DoMessage(mtError, code, condition);
+}
+
 // --- connection -----------------------------------------------------------------------------------------
 
 bool TTwainy::OpenSourceManager()
@@ -231,7 +242,7 @@ bool TTwainy::OpenSource()
         RegisterCallback();
         Report(mtInfo, -12, mlInfo);
     } else if (rc == TWRC_FAILURE) {
-        Report(mtError, -13, mlError);
+        ReportFailure(-13, nullptr);
     } else {
         Report(mtError, -14, mlError);
     }
@@ -325,6 +336,37 @@ void TTwainy::SelectSource()
     }
 }
 
+bool TTwainy::SetSourceName(const std::string& productName, const std::string& productFamily)
+{
+    if (m_sourceOpen)
+        return false;
+    m_sourceIdentity.Id = 0;
+    twain_text::Write(m_sourceIdentity.ProductName, productName);
+    twain_text::Write(m_sourceIdentity.ProductFamily, productFamily);
+    return true;
+}
+
+std::vector<std::string> TTwainy::SourceNames()
+{
+    std::vector<std::string> names;
+    const bool wasOpen = m_managerOpen;
+    if (!OpenSourceManager())
+        return names;
+    // A manager that never says the list ended stops being asked after this many.
+    constexpr std::size_t kMostSources = 1000;
+    TW_IDENTITY identity{};
+    for (TW_UINT16 msg = MSG_GETFIRST; names.size() < kMostSources &&
+                                       Call(nullptr, DG_CONTROL, DAT_IDENTITY, msg, &identity) == TWRC_SUCCESS;
+         msg = MSG_GETNEXT) {
+        twain_text::Terminate(identity);
+        names.push_back(twain_text::Read(identity.ProductName));
+        identity = TW_IDENTITY{};
+    }
+    if (!wasOpen)
+        CloseSourceManager();
+    return names;
+}
+
 // --- notifications through the manager's callback ------------------------------------------------------
 
 void TTwainy::RegisterCallback()
@@ -399,6 +441,9 @@ bool TTwainy::StartAcquisition(int16_t mode)
     // failures do: the source is closed and nothing is scanned from elsewhere than the user asked.
     if (!SetupFeeder())
         return closeAll();
+    // A source that cannot hide its progress window simply shows it: nothing to report.
+    if (!ShowIndicators && !ShowUI)
+        SetBoolCapability(CAP_INDICATORS, false);
     bool ok = true;
     if (!m_sourceEnabled) {
         ok = EnableSource();
@@ -458,18 +503,7 @@ bool TTwainy::EnableCapability(TW_UINT16 capId)
     plat::movable::Free(cap.hContainer);
     if (read && item != 0)
         return true;
-    // The value goes in a one-value container of our own, whatever kind of container the source answered.
-    plat::movable::Handle container = plat::movable::Alloc(sizeof(TW_ONEVALUE));
-    if (!container)
-        return false;
-    auto* one = static_cast<TW_ONEVALUE*>(plat::movable::Lock(container));
-    one->ItemType = TWTY_BOOL;
-    one->Item = 1;
-    plat::movable::Unlock(container);
-    TW_CAPABILITY set{capId, TWON_ONEVALUE, container};
-    const TW_UINT16 rc = Call(&m_sourceIdentity, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &set);
-    plat::movable::Free(container);
-    if (rc != TWRC_SUCCESS)
+    if (!SetBoolCapability(capId, true))
         return false;
     TW_CAPABILITY check{capId, TWON_ONEVALUE, nullptr};
     if (Call(&m_sourceIdentity, DG_CONTROL, DAT_CAPABILITY, MSG_GET, &check) != TWRC_SUCCESS)
@@ -478,6 +512,22 @@ bool TTwainy::EnableCapability(TW_UINT16 capId)
     const bool readBack = ReadOneValue(check, item);
     plat::movable::Free(check.hContainer);
     return readBack && item != 0;
+}
+
+bool TTwainy::SetBoolCapability(TW_UINT16 capId, bool value)
+{
+    // The value goes in a one-value container of our own, whatever kind of container the source answers.
+    plat::movable::Handle container = plat::movable::Alloc(sizeof(TW_ONEVALUE));
+    if (!container)
+        return false;
+    auto* one = static_cast<TW_ONEVALUE*>(plat::movable::Lock(container));
+    one->ItemType = TWTY_BOOL;
+    one->Item = value ? 1 : 0;
+    plat::movable::Unlock(container);
+    TW_CAPABILITY set{capId, TWON_ONEVALUE, container};
+    const TW_UINT16 rc = Call(&m_sourceIdentity, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &set);
+    plat::movable::Free(container);
+    return rc == TWRC_SUCCESS;
 }
 
 bool TTwainy::SetupFeeder()
@@ -594,7 +644,7 @@ void TTwainy::TransferNative()
             Report(mtError, -41, mlError);
             count = EndTransfer(-42);
         } else if (rc == TWRC_FAILURE) {
-            Report(mtError, -43, mlError);
+            ReportFailure(-43, &m_sourceIdentity);
             count = EndTransfer(-44);
         } else {
             Report(mtError, -45, mlError);
@@ -644,7 +694,7 @@ void TTwainy::TransferFile()
             Report(mtError, -41, mlError);
             count = EndTransfer(-42);
         } else if (rc == TWRC_FAILURE) {
-            Report(mtError, -48, mlError);
+            ReportFailure(-48, &m_sourceIdentity);
             count = EndTransfer(-44);
         } else {
             Report(mtError, -45, mlError);
@@ -758,7 +808,7 @@ bool TTwainy::MemoryImage(TW_UINT16& count)
         count = EndTransfer(-42);
     } else if (rc == TWRC_FAILURE) {
         m_cursor->Set(plat::CursorShape::Arrow);
-        Report(mtError, -55, mlError);
+        ReportFailure(-55, &m_sourceIdentity);
         count = EndTransfer(-54);
     } else {
         m_cursor->Set(plat::CursorShape::Arrow);

@@ -22,6 +22,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TTwainy : public plat::Object {
 public:
@@ -48,6 +49,9 @@ public:
     TMessageLevel MessageLevel = mlError;
     std::string FileName;
     bool ShowUI = true;
+    // False: the source is asked (CAP_INDICATORS) to show no progress window of its own while it scans
+    // without its dialog; true leaves the source's own choice.
+    bool ShowIndicators = true;
     TTransferMode TransferMode = tmNative;
     plat::NotifyEvent OnChangeBitmap;
     TTwainMsgEvent OnMessage;
@@ -59,6 +63,14 @@ public:
 
     // Lets the user choose the source in the manager's dialog; the next acquisition opens it.
     void SelectSource();
+    // Chooses the source by its product name, as the manager lists it, for the next acquisition; an empty
+    // name is the manager's default source. With a family (ProductFamily), a name the manager does not list
+    // is handed to the source of that family, which may know it ("SANE": a SANE device name such as
+    // "test:0"). False (nothing changed) while a source is open.
+    bool SetSourceName(const std::string& productName, const std::string& productFamily = {});
+    // The product names of the sources the manager offers, in its order; empty when the manager cannot be
+    // opened (reported as by OpenSourceManager). Leaves the manager as it found it.
+    std::vector<std::string> SourceNames();
     // Acquires with the current settings; returns once the source is closed again.
     void Acquire();
 
@@ -95,6 +107,7 @@ private:
     TW_UINT16 SetTransferMechanism();
     bool SetupFeeder();
     bool EnableCapability(TW_UINT16 cap);
+    bool SetBoolCapability(TW_UINT16 cap, bool value);
     void RunMessageLoop();
     bool ProcessMessage(plat::QueuedMessage& message);
     void TransferImages();
@@ -115,6 +128,10 @@ private:
     // Reports when MessageLevel reaches level, or always when force is set.
     void Report(TMessageType type, int32_t code, TMessageLevel level, const std::string& misc = {},
                 bool force = false);
+    // Reports an error (at mlError) whose text is the condition code of the failure, in decimal, as the
+    // source (dest) or the manager (null) gives it; empty when it cannot be asked. Failed transfers and
+    // opens carry it so that a window can tell the user why (twain_conditions::Text).
+    void ReportFailure(int32_t code, TW_IDENTITY* dest);
     void RegisterCallback();
     void UnregisterCallback();
     bool TakeNotification(TW_UINT16& message);

@@ -5,6 +5,7 @@
 
 #include "model/GmCanvas.h"
 #include "model/GmGraphicObject.h"
+#include "model/GmTrueSize.h"
 #include "model/units/GmFuncs.h"
 #include "printing/GmPrinter.h"
 #include "printing/GmPrinterInfo.h"
@@ -51,6 +52,46 @@ INSTANTIATE_TEST_SUITE_P(
                     PlacementRow{"ScanAt300", 2480, 3508, 0, 0, 1, {0, 0, 2480 / 96.0L * 25.4L, 3508 / 96.0L * 25.4L}},
                     PlacementRow{"NegativePositionAccepted", 96, 96, -30, -40, 2, {-30, -40, 20.8L, 10.8L}}),
     [](const testing::TestParamInfo<PlacementRow>& info) { return std::string(info.param.name); });
+
+struct TrueSizeRow {
+    const char* name;
+    int width, height;        // pixels
+    int32_t xPpm, yPpm;       // the picture's resolution, pixels per metre
+    Extended widthMm, heightMm;
+    friend void PrintTo(const TrueSizeRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class TrueSize : public PagesTest, public testing::WithParamInterface<TrueSizeRow> {};
+
+TEST_P(TrueSize, LaysThePictureOutAtItsOwnResolution)
+{
+    const TrueSizeRow& row = GetParam();
+    TGmPageList& list = MakeDocument();
+    plat::Bitmap picture = Picture(row.width, row.height);
+    picture.SetPelsPerMeter(row.xPpm, row.yPpm);
+    TGmGraphicObject* object = DrawAtTrueSize(list.Canvas(), picture, gmMillimeters, 12, 34);
+    const TGmRect mm = ConvertGmRect(object->Rect(), gmInches, gmMillimeters);
+    EXPECT_NEAR(mm.Left, 12, Tolerance);
+    EXPECT_NEAR(mm.Top, 34, Tolerance);
+    EXPECT_NEAR(mm.Right - mm.Left, row.widthMm, Tolerance);
+    EXPECT_NEAR(mm.Bottom - mm.Top, row.heightMm, Tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Canvas, TrueSize,
+    testing::Values(
+        // 11811 per metre is how 300 per inch is written; it must come back as 300 exactly, not 299.9994.
+        TrueSizeRow{"ScanAt300", 2480, 3508, 11811, 11811, 2480 / 300.0L * 25.4L, 3508 / 300.0L * 25.4L},
+        TrueSizeRow{"NoResolutionKeeps96", 960, 480, 0, 0, 254, 127},
+        TrueSizeRow{"NegativeIsNone", 960, 480, -11811, -11811, 254, 127},
+        TrueSizeRow{"UnderOnePerInchIsNone", 960, 480, 20, 20, 254, 127},
+        TrueSizeRow{"BmpAt72", 720, 360, 2835, 2835, 254, 127},
+        TrueSizeRow{"AxesDiffer", 600, 600, 11811, 5906, 2 * 25.4L, 4 * 25.4L},
+        TrueSizeRow{"OnlyHorizontal", 300, 150, 11811, 0, 25.4L, 12.7L},
+        TrueSizeRow{"OnlyVertical", 300, 150, 0, 11811, 25.4L, 12.7L},
+        TrueSizeRow{"UnroundResolutionKept", 1000, 1000, 12345, 12345, 1000 / 12.345L, 1000 / 12.345L},
+        TrueSizeRow{"Empty", 0, 0, 11811, 11811, 0, 0}),
+    [](const testing::TestParamInfo<TrueSizeRow>& info) { return std::string(info.param.name); });
 
 TEST_F(PagesTest, FromThePrinterMarginsZeroZeroIsTheFirstPrintablePoint)
 {

@@ -6,6 +6,7 @@
 
 #include "ModalProbe.h"
 #include "QtTestSupport.h"
+#include "SourceListProbe.h"
 #include "platform/core/Stream.h"
 
 #include <QListWidget>
@@ -536,7 +537,9 @@ TEST_F(TwainyTest, SelectSourceKeepsTheChosenNameForTheNextAcquisition)
     ScriptedSource().SetScript(script);
     ModalProbe probe;
     probe.Arm({}, [](QWidget* dialog) {
-        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("sources"));
+        auto* list = FilledSourceList(dialog);
+        if (!list)
+            return static_cast<QDialog*>(dialog)->reject();
         list->setCurrentItem(list->findItems(QStringLiteral("Vantric Scripted"), Qt::MatchExactly).value(0));
         static_cast<QDialog*>(dialog)->accept();
     });
@@ -564,6 +567,52 @@ TEST_F(TwainyTest, AFailedChoiceIsReported)
     twainy->SelectSource();
     EXPECT_EQ((std::vector<int32_t>{-1, -29, -9}), Codes());
 }
+
+TEST_F(TwainyTest, ASourceNamedForTheNextAcquisitionIsTheOneOpened)
+{
+    // The manager's list names the scripted source; the component opens it by that name, and a name the
+    // manager does not know opens nothing.
+    const std::vector<std::string> names = twainy->SourceNames();
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "Vantric Scripted"));
+    EXPECT_FALSE(twainy->ManagerLoaded());
+
+    ASSERT_TRUE(twainy->SetSourceName("Vantric Scripted"));
+    Acquire();
+    EXPECT_EQ(1, bitmapChanges);
+
+    ASSERT_TRUE(twainy->SetSourceName("Aucun scanner de ce nom"));
+    reports.clear();
+    Acquire();
+    EXPECT_EQ(1, bitmapChanges);
+    EXPECT_TRUE(Contains(Codes(), {-13}));
+    EXPECT_TRUE(ScriptedSource().Log().empty());
+}
+
+struct IndicatorsCase {
+    const char* name;
+    bool showUI;
+    bool showIndicators;
+    bool asked;
+};
+VANTRIC_PRINTS_NAME(IndicatorsCase)
+class Indicators : public TwainyTest, public ::testing::WithParamInterface<IndicatorsCase> {};
+
+TEST_P(Indicators, AreTurnedOffBeforeEnablingOnlyWhenAskedAndTheDialogIsHidden)
+{
+    twainy->ShowUI = GetParam().showUI;
+    twainy->ShowIndicators = GetParam().showIndicators;
+    Acquire();
+    const Strings log = Only(ScriptedSource().Log(), {"SET CAP_INDICATORS", "ENABLEDS"});
+    const std::string enable = GetParam().showUI ? "ENABLEDS 1" : "ENABLEDS 0";
+    EXPECT_EQ(GetParam().asked ? (Strings{"SET CAP_INDICATORS 0", enable}) : Strings{enable}, log);
+    EXPECT_EQ(1, bitmapChanges);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, Indicators,
+                         ::testing::Values(IndicatorsCase{"HiddenWithoutDialog", false, false, true},
+                                           IndicatorsCase{"LeftToTheSource", false, true, false},
+                                           IndicatorsCase{"TheDialogShowsItsOwn", true, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- the window stays live -------------------------------------------------------------------------------
 

@@ -18,6 +18,8 @@ public:
     void Set(Handler handler) { m_handler = std::move(handler); }
     void Clear() { m_handler = nullptr; }
     bool Assigned() const { return static_cast<bool>(m_handler); }
+    // The assigned handler (empty when none), for a caller that puts it back or passes events on to it.
+    const Handler& GetHandler() const { return m_handler; }
 
     // Raises the hook when a handler is assigned. A copy is called so that a handler may safely
     // replace or clear the hook while it runs.

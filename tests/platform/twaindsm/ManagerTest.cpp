@@ -4,6 +4,7 @@
 #include "ScriptedSourceFixture.h"
 #include "ModalProbe.h"
 #include "QtTestSupport.h"
+#include "SourceListProbe.h"
 
 #include "platform/twaindsm/SourceCatalog.h"
 #include "scanner/TwainStrings.h"
@@ -17,6 +18,15 @@
 #include <thread>
 
 namespace {
+
+std::vector<std::string> Names(const std::vector<plat::dsm::CatalogEntry>& entries)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : entries)
+        names.push_back(std::filesystem::path(entry.Path).filename().string() + ": " +
+                        twain_text::Read(entry.Identity.ProductName));
+    return names;
+}
 
 class Manager {
 public:
@@ -211,7 +221,7 @@ TEST_F(ManagerTest, UserSelectShowsTheSourcesAndRemembersTheChoice)
     ModalProbe probe;
     probe.Arm(
         [&](QWidget* dialog) {
-            auto* list = dialog->findChild<QListWidget*>(QString::fromLatin1("sources"));
+            auto* list = FilledSourceList(dialog);
             ASSERT_NE(nullptr, list);
             for (int i = 0; i < list->count(); ++i)
                 shown << list->item(i)->text();
@@ -235,6 +245,62 @@ TEST_F(ManagerTest, UserSelectShowsTheSourcesAndRemembersTheChoice)
     EXPECT_EQ(TWRC_CANCEL, dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &chosen));
 }
 
+// A source file that serves several scanners (the SANE source, here with SANE's two test scanners) is
+// listed as each of them, and each opens; its own catch-all identity is not offered beside them.
+TEST_F(ManagerTest, ListsEveryScannerOfASourceThatServesSeveralAndOpensEach)
+{
+    std::vector<std::string> names;
+    TW_IDENTITY id{};
+    for (TW_UINT16 rc = dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, &id); rc == TWRC_SUCCESS;
+         rc = dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETNEXT, &id))
+        names.push_back(twain_text::Read(id.ProductName));
+    EXPECT_EQ(1, std::count(names.begin(), names.end(), "Scanner virtuel (test)"));
+    EXPECT_EQ(1, std::count(names.begin(), names.end(), "Scanner virtuel (test) 2"));
+    EXPECT_EQ(1, std::count(names.begin(), names.end(), script.ProductName));
+    EXPECT_EQ(0, std::count(names.begin(), names.end(), "Scanner SANE"));
+
+    twain_text::Write(source.ProductName, "Scanner virtuel (test) 2");
+    ASSERT_EQ(TWRC_SUCCESS, dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source));
+    EXPECT_EQ("Scanner virtuel (test) 2", twain_text::Read(source.ProductName));
+    EXPECT_EQ("SANE", twain_text::Read(source.ProductFamily));
+}
+
+// The scanner chosen in the dialog opens in a later session by its name alone; a name no source offers,
+// even once every device is listed, is refused.
+TEST_F(ManagerTest, TheChosenScannerOpensByNameInTheNextSession)
+{
+    ModalProbe probe;
+    probe.Arm(
+        [](QWidget* dialog) {
+            auto* list = FilledSourceList(dialog);
+            ASSERT_NE(nullptr, list);
+            const auto found = list->findItems(QStringLiteral("Scanner virtuel (test) 2"), Qt::MatchExactly);
+            ASSERT_EQ(1, found.size());
+            list->setCurrentItem(found[0]);
+        },
+        [](QWidget* dialog) { static_cast<QDialog*>(dialog)->accept(); });
+    TW_IDENTITY chosen{};
+    ASSERT_EQ(TWRC_SUCCESS, dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &chosen));
+    ASSERT_EQ(TWRC_SUCCESS, dsm(nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &parent));
+    ASSERT_EQ(TWRC_SUCCESS, dsm(nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parent));
+
+    TW_IDENTITY def{};
+    ASSERT_EQ(TWRC_SUCCESS, dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETDEFAULT, &def));
+    EXPECT_EQ("Scanner virtuel (test) 2", twain_text::Read(def.ProductName));
+    // As the scanner component asks after closing the manager: no Id, the name only.
+    twain_text::Write(source.ProductName, "Scanner virtuel (test) 2");
+    ASSERT_EQ(TWRC_SUCCESS, dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source));
+    EXPECT_EQ("Scanner virtuel (test) 2", twain_text::Read(source.ProductName));
+    ASSERT_EQ(TWRC_SUCCESS, dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source));
+    source = TW_IDENTITY{};
+
+    // A scanner that is not there.
+    twain_text::Write(source.ProductName, "Scanner virtuel (test) 7");
+    EXPECT_EQ(TWRC_FAILURE, dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source));
+    EXPECT_EQ(TWCC_NODS, dsm.Status());
+    source.Id = 0;
+}
+
 TEST(SourceCatalog, SourceThatCrashesWhileListedCostsOnlyItsOwnEntry)
 {
     namespace fs = std::filesystem;
@@ -253,6 +319,29 @@ TEST(SourceCatalog, SourceThatCrashesWhileListedCostsOnlyItsOwnEntry)
     for (const auto& entry : catalog.List())
         listed.push_back(fs::path(entry.Path).filename().string());
     EXPECT_EQ((std::vector<std::string>{"a.ds", "c.ds"}), listed);
+}
+
+// A source that crashes while it lists its devices keeps the entry its name gave, and the files after it
+// are still listed; a listing asked to stop ends at once.
+TEST(SourceCatalog, SourceThatCrashesWhileListingItsDevicesKeepsItsOwnEntry)
+{
+    namespace fs = std::filesystem;
+    QTemporaryDir dir;
+    const fs::path root = dir.path().toStdString();
+    fs::create_directories(root / "twain");
+    fs::create_symlink(VANTRIC_LISTING_HELPER, root / plat::dsm::SourceCatalog::ListingHelper);
+    fs::create_symlink(VANTRIC_SCRIPTED_SOURCE, root / "twain" / "a.ds");
+    fs::create_symlink(VANTRIC_CRASHING_DEVICES_SOURCE, root / "twain" / "b.ds");
+    fs::copy_file(VANTRIC_SCRIPTED_SOURCE, root / "twain" / "c.ds");
+
+    plat::dsm::SourceCatalog catalog(root.string(), {});
+    EXPECT_EQ((std::vector<std::string>{"a.ds: Vantric Scripted", "b.ds: Crashes on its devices",
+                                        "c.ds: Vantric Scripted"}),
+              Names(catalog.List(plat::dsm::SourceCatalog::Depth::Devices)));
+
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_TRUE(catalog.List(plat::dsm::SourceCatalog::Depth::Devices, stop.get_token()).empty());
 }
 
 } // namespace

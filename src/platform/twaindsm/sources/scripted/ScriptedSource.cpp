@@ -373,9 +373,11 @@ TW_UINT16 ScriptedSource::Entry(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat
         }
         break;
     }
-    case DAT_STATUS:
-        static_cast<TW_STATUS*>(data)->ConditionCode = TWCC_SUCCESS;
+    case DAT_STATUS: {
+        std::lock_guard lock(m_mutex);
+        static_cast<TW_STATUS*>(data)->ConditionCode = m_script.Condition;
         break;
+    }
     default:
         rc = TWRC_FAILURE;
         break;

@@ -49,6 +49,7 @@ struct Script {
     TW_UINT32 Preferred = 64;                 // preferred strip size of memory transfers
     std::map<TW_UINT16, TW_UINT32> Caps;      // current value of other one-value capabilities
     std::set<TW_UINT16> CapsIgnoringSet;      // MSG_SET answers success but the value stays
+    TW_UINT16 Condition = TWCC_SUCCESS;       // the condition code DAT_STATUS answers
 };
 
 class Control {

@@ -1,0 +1,46 @@
+// One copy without a window, as the window's "Scanner et imprimer" makes it: the printer (or the PDF file)
+// is checked first, so that nothing is scanned for a copy that cannot be printed; the page is acquired
+// without the source's dialog or progress window; it is laid out at its true size on an A4 page at the
+// given distances from the printable area's corner, with the window's print settings; the page is printed
+// in the copies and colour asked for. A scan whose print fails is saved into a file, so it is not lost.
+#pragma once
+
+#include "CopyOptions.h"
+
+#include <ostream>
+#include <string>
+
+class TTwainy;
+namespace plat {
+class Bitmap;
+}
+
+class TCopier {
+public:
+    // The exit status of the program for each outcome.
+    enum TStatus : int { csCopyMade = 0, csScanFailed = 1, csUsage = 2, csPrintFailed = 3 };
+
+    // scanner: the component that acquires; messages: where progress and errors are written, a line each.
+    TCopier(TTwainy& scanner, std::ostream& messages);
+
+    // Makes the copy on the printer device installed now: the printer options name (else its default);
+    // with options.Output, the device is the PDF file's and every copy is a page of the file.
+    TStatus Copy(const TCopyOptions& options);
+    // The sources, then the printers of the installed device, one a line: "source<TAB>name",
+    // "imprimante<TAB>name".
+    TStatus List(std::ostream& out);
+
+    // Where a scanned page is saved when its print fails; empty (the default): the current folder, or the
+    // temporary folder when the current one cannot be written.
+    void SetRescueFolder(std::string folder) { m_rescueFolder = std::move(folder); }
+
+private:
+    void Say(const std::string& line);
+    bool CheckPrinter(const TCopyOptions& options, int& index);
+    bool Print(const TCopyOptions& options, int index, const plat::Bitmap& picture, std::string& failure);
+    std::string Rescue(const plat::Bitmap& picture, std::string& failure);
+
+    TTwainy& m_scanner;
+    std::ostream& m_messages;
+    std::string m_rescueFolder;
+};
