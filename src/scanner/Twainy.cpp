@@ -413,6 +413,18 @@ bool TTwainy::TakeNotification(TW_UINT16& message)
 
 void TTwainy::Acquire()
 {
+    struct Running {
+        TTwainy& self;
+        bool outer = !self.m_acquiring;
+        explicit Running(TTwainy& s) : self(s) { self.m_acquiring = true; }
+        ~Running()
+        {
+            if (outer) {
+                self.m_acquiring = false;
+                self.m_cancelWanted = false;
+            }
+        }
+    } running(*this);
     {
         plat::CursorGuard hourglass(*m_cursor, plat::CursorShape::Hourglass);
         const int16_t mode = !ShowUI ? 2 : Disable ? 1 : 3;
@@ -548,12 +560,29 @@ bool TTwainy::SetupFeeder()
 void TTwainy::RunMessageLoop()
 {
     while (m_sourceOpen) {
+        if (m_cancelWanted) {
+            m_cancelWanted = false;
+            if (m_sourceEnabled)
+                DisableAndClose();
+            else if (CloseSource())
+                CloseSourceManager();
+            m_transferState = 0;
+            break;
+        }
         plat::QueuedMessage message;
         if (!m_queue->Wait(message, m_callbackRegistered ? kWaitWithCallbackMs : kWaitPollingMs))
             break;
         if (!ProcessMessage(message))
             m_queue->Dispatch(message);
     }
+}
+
+void TTwainy::CancelAcquire()
+{
+    if (!m_acquiring)
+        return;
+    m_cancelWanted = true;
+    m_queue->Wake();
 }
 
 bool TTwainy::ProcessMessage(plat::QueuedMessage& message)

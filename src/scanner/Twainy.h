@@ -73,6 +73,12 @@ public:
     std::vector<std::string> SourceNames();
     // Acquires with the current settings; returns once the source is closed again.
     void Acquire();
+    // Asks the running acquisition to stop, from a handler that runs while Acquire waits (a window's
+    // cancel button). The next time the component waits for the source, never inside a transfer, the source
+    // is disabled and closed with the manager, and Acquire returns as after a cancel by the user: the
+    // pictures already transferred stay. Does nothing when no acquisition runs.
+    void CancelAcquire();
+    bool Acquiring() const { return m_acquiring; }
 
     // Connection steps, each checking its precondition on the flags below.
     bool OpenSourceManager();
@@ -154,6 +160,8 @@ private:
     int16_t m_transferState = 0;
 
     int m_emptyTransfers = 0; // transfers in a row that brought no image
+    bool m_acquiring = false;
+    bool m_cancelWanted = false;
     bool m_callbackRegistered = false;
     std::deque<TW_UINT16> m_notifications; // sent through the callback; guarded by the callbacks' mutex
 };

@@ -8,6 +8,7 @@
 #include "QtTestSupport.h"
 #include "SourceListProbe.h"
 #include "platform/core/Stream.h"
+#include "scanner/AcquireOutcome.h"
 
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -634,6 +635,43 @@ TEST_F(TwainyTest, WindowEventsKeepFlowingWhileASlowSourceWorksAndTheProcessStay
     EXPECT_GE(ticks, 10); // 40 at best; a busy machine still fires some
     // A loop that spun would use a whole core for the wait; an idle one a few per cent at most.
     EXPECT_LT(cpu, 0.5 * wall) << "cpu " << cpu << " s over " << wall << " s";
+}
+
+} // namespace
+
+namespace {
+
+// A window's cancel button pressed while the source is still scanning: the source is disabled and closed
+// with the manager, nothing is transferred, the earlier picture stays, and it counts as a cancel.
+TEST_F(TwainyTest, CancelAcquireWhileTheSourceScansClosesEverythingAndKeepsTheEarlierPicture)
+{
+    Acquire();
+    ASSERT_EQ(2, twainy->ScannedBmp().GetWidth());
+    script.Timing = scripted::When::Never;
+    exchanges->Log.clear();
+    reports.clear();
+    bool acquiringSeen = false;
+    QTimer::singleShot(50, [&] {
+        acquiringSeen = twainy->Acquiring();
+        twainy->CancelAcquire();
+    });
+    ScriptedSource().SetScript(script);
+    const TAcquireOutcome outcome = AcquireOnce(*twainy);
+
+    EXPECT_TRUE(acquiringSeen);
+    EXPECT_FALSE(twainy->Acquiring());
+    EXPECT_EQ(TAcquireOutcome::aoCancelled, outcome.Kind) << outcome.Message;
+    EXPECT_EQ((Strings{"ENABLEDS 1", "DISABLEDS 1", "CLOSEDS"}),
+              Only(ScriptedSource().Log(), {"ENABLEDS", "DISABLEDS", "CLOSEDS", "NATIVEXFER"}));
+    EXPECT_FALSE(twainy->SourceOpen());
+    EXPECT_FALSE(twainy->ManagerOpen());
+    EXPECT_EQ(2, twainy->ScannedBmp().GetWidth());
+
+    // Asked when nothing runs, it is forgotten: the next acquisition is not stopped by it.
+    twainy->CancelAcquire();
+    script.Timing = scripted::When::AfterEvents;
+    Acquire();
+    EXPECT_EQ(2, bitmapChanges);
 }
 
 } // namespace
