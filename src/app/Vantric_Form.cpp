@@ -3,8 +3,12 @@
 #include "APropos_Frm.h"
 #include "AppResources.h"
 
+#include "PictureFiles.h"
+#include "PrinterChoice.h"
+
 #include "model/GmCanvas.h"
 #include "model/GmMargins.h"
+#include "model/GmTrueSize.h"
 #include "pages/GmFooter.h"
 #include "pages/GmHeader.h"
 #include "preview/GmPageGrid.h"
@@ -12,9 +16,12 @@
 #include "printing/GmPrinter.h"
 
 #include "platform/core/Convert.h"
+#include "platform/core/Exceptions.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/twain/qt/QtMessageQueue.h"
 #include "platform/twain/qt/QtScreenCursor.h"
 #include "platform/twain/qt/QtWindowForm.h"
+#include "scanner/AcquireOutcome.h"
 #include "scanner/Twainy.h"
 #include "platform/ui/CommandErrors.h"
 #include "platform/ui/FileDialogs.h"
@@ -22,6 +29,7 @@
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/SpinEdit.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -30,11 +38,17 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -137,9 +151,11 @@ TVantric_Form::TVantric_Form(QWidget* parent) : QMainWindow(parent)
     column->addWidget(PreviewPanel, 1);
     setCentralWidget(panel);
 
+    BuildStatusBar();
     CreatePreview();
     BuildDialogs();
     CreateScanner();
+    m_printerChoice = std::make_unique<TPrinterChoice>(GmPreview1->GmPrinter());
     ConnectHandlers();
 
     resize(742, 621);
@@ -317,7 +333,9 @@ void TVantric_Form::BuildDialogs()
 
     OpenPictureDialog = std::make_unique<plat::OpenDialog>();
     OpenPictureDialog->DefaultExt = QStringLiteral("*.bmp");
-    OpenPictureDialog->Filter = QStringLiteral("Bitmaps (*.bmp)|*.bmp");
+    // The bitmaps first, as designed; the other pictures the window opens (as bitmaps) after them.
+    OpenPictureDialog->Filter =
+        QStringLiteral("Bitmaps (*.bmp)|*.bmp|Images|*.bmp;*.jpg;*.jpeg;*.gif;*.ico");
 
     SavePictureDialog = std::make_unique<plat::SaveDialog>();
     SavePictureDialog->DefaultExt = QStringLiteral("*.bmp");
@@ -325,6 +343,8 @@ void TVantric_Form::BuildDialogs()
     SavePictureDialog->OverwritePrompt = true;
     SavePictureDialog->HideReadOnly = true;
     SavePictureDialog->EnableSizing = true;
+    // "Jpeg (*.jpg)" chosen, a name typed without extension becomes a .jpg, written as JPEG.
+    SavePictureDialog->ExtensionFollowsFilter = true;
 }
 
 void TVantric_Form::CreatePreview()
@@ -475,12 +495,182 @@ void TVantric_Form::ShowZoom()
     Zoom_Edit->setText(QString::number(GmPreview1->Zoom()));
 }
 
+// --- busy state -----------------------------------------------------------------------------------------
+
+// What the window is busy with, for the time of a scan or a print: the status bar says it and shows the
+// progress, the cancel button is there for a scan, and the commands that would start a second scan wait.
+// A close asked for meanwhile happens once the command has ended.
+class TVantric_Form::BusyScope {
+public:
+    BusyScope(TVantric_Form& form, TActivity activity, const QString& text) : m_form(form), m_previous(form.m_activity)
+    {
+        form.m_activity = activity;
+        Show(text);
+    }
+    ~BusyScope()
+    {
+        m_form.m_activity = m_previous;
+        if (m_previous != TActivity::Idle)
+            return;
+        Show(m_doneText);
+        if (m_form.m_closeWanted)
+            QTimer::singleShot(0, &m_form, &QWidget::close);
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+    // What the status bar says once the work is over (nothing by default).
+    void SetDoneText(const QString& text) { m_doneText = text; }
+
+private:
+    void Show(const QString& text)
+    {
+        const bool scanning = m_form.m_activity == TActivity::Scanning;
+        const bool busy = m_form.m_activity != TActivity::Idle;
+        m_form.Status_Label->setText(text);
+        m_form.Progress_Bar->setVisible(busy);
+        m_form.Annuler_Btn->setVisible(scanning);
+        m_form.Annuler_Btn->setEnabled(scanning);
+        m_form.Scanner_Btn->setEnabled(!scanning);
+        m_form.Sanner_Menu->setEnabled(!scanning);
+        m_form.SelectionnerSource_Menu->setEnabled(!scanning);
+        // Drawn now: a print keeps the event loop away until its printer lets it run.
+        m_form.statusBar()->repaint();
+    }
+
+    TVantric_Form& m_form;
+    TActivity m_previous;
+    QString m_doneText;
+};
+
+void TVantric_Form::BuildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(true);
+    Status_Label = new QLabel(bar);
+    Status_Label->setObjectName(QStringLiteral("Status_Label"));
+    bar->addWidget(Status_Label, 1);
+    Progress_Bar = new QProgressBar(bar);
+    Progress_Bar->setObjectName(QStringLiteral("Progress_Bar"));
+    Progress_Bar->setRange(0, 0); // the scanner and the printer tell no figures: a busy bar
+    Progress_Bar->setTextVisible(false);
+    Progress_Bar->setFixedWidth(140);
+    Progress_Bar->hide();
+    bar->addPermanentWidget(Progress_Bar);
+    Annuler_Btn = new QPushButton(QStringLiteral("Annuler"), bar);
+    Annuler_Btn->setObjectName(QStringLiteral("Annuler_Btn"));
+    Annuler_Btn->setToolTip(QStringLiteral("Arrêter la numérisation"));
+    Annuler_Btn->hide();
+    bar->addPermanentWidget(Annuler_Btn);
+    connect(Annuler_Btn, &QPushButton::clicked, this, [this] { CancelScan(); });
+}
+
+void TVantric_Form::CancelScan()
+{
+    if (m_activity == TActivity::Scanning && Scan) {
+        Annuler_Btn->setEnabled(false);
+        Status_Label->setText(QStringLiteral("Arrêt de la numérisation…"));
+        Scan->CancelAcquire();
+    }
+}
+
+void TVantric_Form::closeEvent(QCloseEvent* event)
+{
+    // The window cannot go while a command runs inside it: it goes once the command has ended.
+    if (m_activity != TActivity::Idle) {
+        m_closeWanted = true;
+        CancelScan();
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+// --- the steps the commands share --------------------------------------------------------------------------
+
+void TVantric_Form::Rebuild()
+{
+    TGmPreview& preview = *GmPreview1;
+    preview.BeginUpdate();
+    struct EndUpdate {
+        TGmPreview& preview;
+        ~EndUpdate() { preview.EndUpdate(); }
+    } end{preview};
+    preview.Clear();
+    // At the picture's own size: a 300 dpi scan is one inch for 300 pixels, not for 96.
+    if (const plat::Graphic* picture = Image1.GetGraphic(); picture && !picture->Empty())
+        DrawAtTrueSize(preview.Canvas(), *picture, gmMillimeters, MargeGauche_Edit->value(), MargeHaut_Edit->value());
+}
+
+bool TVantric_Form::AcquirePicture()
+{
+    TAcquireOutcome outcome;
+    {
+        BusyScope busy(*this, TActivity::Scanning, QStringLiteral("Numérisation en cours…"));
+        outcome = AcquireOnce(*Scan);
+    }
+    // Nothing is laid out or printed from a scan that brought nothing: the page keeps what it showed.
+    if (outcome.Kind == TAcquireOutcome::aoFailed)
+        throw plat::Exception(outcome.Message);
+    if (!outcome.NewPicture() || m_closeWanted)
+        return false;
+    Image1.SetGraphic(&Scan->ScannedBmp());
+    return true;
+}
+
+void TVantric_Form::ApplyCopies(int copies)
+{
+    PrintDialog->SetCopies(copies);
+    GmPreview1->GmPrinter().SetPrintCopies(copies);
+}
+
+void TVantric_Form::SettleCopies()
+{
+    // The edit shows the count it will keep (a typed 0 becomes 1), and the printer gets that count.
+    NBScanner_Edit->interpretText();
+    ApplyCopies(NBScanner_Edit->value());
+}
+
+void TVantric_Form::PrintPage()
+{
+    SettleCopies();
+    BusyScope busy(*this, TActivity::Printing, QStringLiteral("Impression en cours…"));
+    bool sent = false;
+    GmPreview1->AfterPrint.Set([&sent](plat::Object*) { sent = true; });
+    struct Unhook {
+        TGmPreview& preview;
+        ~Unhook() { preview.AfterPrint.Set(nullptr); }
+    } unhook{*GmPreview1};
+    GmPreview1->Print();
+    if (sent)
+        busy.SetDoneText(QStringLiteral("Page envoyée à « %1 ».").arg(QString::fromStdString(m_printerChoice->CurrentName())));
+}
+
+void TVantric_Form::SelectPrinter(const std::string& name)
+{
+    m_printerChoice->UsePrinter(name);
+    if (Image1.GetGraphic())
+        Rebuild();
+    ApplyCopies(NBScanner_Edit->value());
+}
+
+void TVantric_Form::SelectPdfFile(const std::string& path)
+{
+    m_printerChoice->UsePdfFile(path);
+    if (Image1.GetGraphic())
+        Rebuild();
+    ApplyCopies(NBScanner_Edit->value());
+}
+
 // --- handlers ------------------------------------------------------------------------------------------
 
 void TVantric_Form::FormCreate()
 {
     Mode_Edit->setCurrentIndex(0);
     ShowZoom();
+    // The printer prints what the copies edit shows from the start, not the design's count of 0.
+    ApplyCopies(NBScanner_Edit->value());
 }
 
 void TVantric_Form::ZoomMoin_BtnClick()
@@ -503,15 +693,29 @@ void TVantric_Form::ZoomCent_BtnClick()
 
 void TVantric_Form::Scanner_BtnClick()
 {
-    // Acquires without the scanner's dialog, lays the picture out and prints it: needs the scanner and
-    // preview engines.
+    if (m_activity == TActivity::Scanning)
+        return; // a second click while the first scan runs
+    Scan->ShowUI = false; // for good: "Scanner" too acquires without the dialog from now on
+    if (!AcquirePicture())
+        return;
+    switch (ModeIndex()) {
+    case 0: GmPreview1->GmPrinter().SetPrintColor(gmColor); break;
+    case 1: GmPreview1->GmPrinter().SetPrintColor(gmMonochrome); break;
+    default: break; // a typed text that is no mode leaves the colour as it was
+    }
+    Rebuild();
+    if (!Image1.GetBitmap().Empty())
+        EnterPictureHeld();
+    PrintPage();
 }
 
 void TVantric_Form::NBScanner_EditChange()
 {
     if (NBScanner_Edit->Text().isEmpty())
         NBScanner_Edit->SetText(QStringLiteral("1")); // runs this handler again, which applies 1
-    PrintDialog->SetCopies(plat::StrToInt(NBScanner_Edit->Text().toStdString()));
+    const int copies = plat::StrToInt(NBScanner_Edit->Text().toStdString());
+    // What the edit will show once settled: a count outside 1..99 is brought inside it.
+    ApplyCopies(std::clamp(copies, NBScanner_Edit->minimum(), NBScanner_Edit->maximum()));
 }
 
 void TVantric_Form::NBScanner_EditKeyPress(char16_t&)
@@ -521,12 +725,12 @@ void TVantric_Form::NBScanner_EditKeyPress(char16_t&)
 
 void TVantric_Form::MargeGauche_EditChange()
 {
-    // Rebuilds the page from the held picture and the two offsets: needs the preview engine.
+    Rebuild();
 }
 
 void TVantric_Form::MargeHaut_EditChange()
 {
-    // Rebuilds the page from the held picture and the two offsets: needs the preview engine.
+    Rebuild();
 }
 
 // The offsets change only by the spin buttons and the arrow keys: nothing can be typed, erased or pasted.
@@ -554,33 +758,62 @@ void TVantric_Form::MargeHaut_EditKeyPress(char16_t& key)
 
 void TVantric_Form::Nouveau_BtnClick()
 {
-    // The held picture becomes nothing and the preview is cleared once the engines are in place.
+    Image1.SetGraphic(nullptr);
+    GmPreview1->Clear();
     EnterNoPicture();
 }
 
 void TVantric_Form::Ouvrir_MenuClick()
 {
-    // Reads a bitmap file into the held picture: needs the picture holder and the preview engine.
+    if (!OpenPictureDialog->Execute(this))
+        return;
+    // Any picture the window can show becomes a bitmap; a failure leaves the held picture and the page.
+    plat::Bitmap read = ReadPictureFile(OpenPictureDialog->FileName.toStdString());
+    const bool notEmpty = !read.Empty();
+    Image1.GetBitmap() = std::move(read);
+    if (notEmpty)
+        SetPictureCommandsEnabled(true);
+    Rebuild();
+    SetPositionEditsEnabled(true);
 }
 
 void TVantric_Form::Enregistrer_MenuClick()
 {
-    // Writes the held picture as BMP: needs the picture holder.
+    if (!SavePictureDialog->Execute(this))
+        return;
+    WritePictureFile(Image1.GetBitmap(), SavePictureDialog->FileName.toStdString(),
+                     SavePictureDialog->FilterIndex == 2);
 }
 
 void TVantric_Form::Imprimante_MenuClick()
 {
-    // Runs the print dialog and takes its copy count: needs the current printer of the printing engine.
+    QPrinter& printer = *PrintDialog->Printer();
+    m_printerChoice->ShowIn(printer);
+    if (!PrintDialog->Execute(this))
+        return;
+    m_printerChoice->TakeFrom(printer);
+    if (Image1.GetGraphic())
+        Rebuild();
+    // The dialog's count as the edit can show it (1..99); the printer gets what the edit shows, also when
+    // its text did not change.
+    NBScanner_Edit->setValue(PrintDialog->Copies());
+    ApplyCopies(NBScanner_Edit->value());
 }
 
 void TVantric_Form::Imprimer_MenuClick()
 {
-    // Prints the page: needs the preview engine.
+    PrintPage();
 }
 
 void TVantric_Form::Sanner_MenuClick()
 {
-    // Acquires and lays the picture out: needs the scanner and preview engines.
+    if (m_activity == TActivity::Scanning)
+        return;
+    if (!AcquirePicture())
+        return;
+    Rebuild();
+    if (!Image1.GetBitmap().Empty())
+        EnterPictureHeld();
 }
 
 void TVantric_Form::SelectionnerSource_MenuClick()

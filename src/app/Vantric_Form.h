@@ -2,19 +2,30 @@
 // The main window: toolbar, menus, the preview panel and the command handlers that make the copier.
 // The window holds one picture and two offsets; the work is done by the preview and scanner engines that
 // the handlers call. Every handler runs through the application's error handling.
+//
+// While a scan or a print runs the window stays live: its status bar says what is going on, a scan can be
+// cancelled there, and the commands that would start a second scan wait until it is over. Closing the
+// window meanwhile cancels the scan and closes it once the command has ended.
+
+#include "platform/graphics/Picture.h"
 
 #include <QMainWindow>
 
 #include <memory>
+#include <string>
 
 class QAction;
 class QComboBox;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
+class QPushButton;
 class QToolButton;
 class TAPropos_Frm;
 class TGmPreview;
+class TPrinterChoice;
 class TTwainy;
 
 namespace plat {
@@ -45,6 +56,17 @@ public:
 
     // The print mode as the combo shows it: 0 "Couleur", 1 "Noir et blanc", -1 for any other text.
     int ModeIndex() const;
+
+    // The printer the page prints on, as "Configurer l'impression" chooses it: a printer of the system, or
+    // a PDF file. The print settings and the copies shown stay; the page is laid out again for the new
+    // printer's printable area.
+    void SelectPrinter(const std::string& name);
+    void SelectPdfFile(const std::string& path);
+
+    // What the window is busy with; a scan may be cancelled with CancelScan (the status bar's button).
+    enum class TActivity { Idle, Scanning, Printing };
+    TActivity Activity() const { return m_activity; }
+    void CancelScan();
 
     // Creation handler: runs once at the end of construction.
     void FormCreate();
@@ -102,10 +124,34 @@ public:
     std::unique_ptr<plat::OpenDialog> OpenPictureDialog;
     std::unique_ptr<plat::SaveDialog> SavePictureDialog;
 
+    // The status bar: what the window is doing, its progress, and the button that cancels a scan.
+    QLabel* Status_Label = nullptr;
+    QProgressBar* Progress_Bar = nullptr;
+    QPushButton* Annuler_Btn = nullptr;
+
     // The scanner component, with this window as its form.
     std::unique_ptr<TTwainy> Scan;
 
+    // The held picture, the hidden picture holder's: nothing, or one bitmap.
+    plat::Picture Image1;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    class BusyScope;
+
+    void BuildStatusBar();
+    // The rebuild sequence: the page laid out again from the held picture and the two offsets.
+    void Rebuild();
+    // Acquires into the held picture; true when a new picture came. A failure is raised with what to check;
+    // a cancel answers false and says nothing.
+    bool AcquirePicture();
+    // Prints the page with the copies the edit shows once settled.
+    void PrintPage();
+    // The copy count into the print dialog and the current printer.
+    void ApplyCopies(int copies);
+    void SettleCopies();
     void CreateScanner();
     void BuildMenus();
     QWidget* BuildToolBar();
@@ -119,4 +165,7 @@ private:
 
     TAPropos_Frm* m_about = nullptr;
     std::unique_ptr<plat::QtWindowForm> m_scanForm;
+    std::unique_ptr<TPrinterChoice> m_printerChoice;
+    TActivity m_activity = TActivity::Idle;
+    bool m_closeWanted = false;
 };

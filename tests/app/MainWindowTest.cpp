@@ -226,10 +226,17 @@ TEST_F(MainWindowTest, ShortcutsOfDisabledItemsDoNothing)
     EXPECT_EQ(renewed.count(), 1) << "the keys do reach the window's shortcuts";
 
     form->EnterPictureHeld();
+    ModalProbe printBox, saveDialog; // no printer here: the print fails with its box; the save is cancelled
+    printBox.Arm({});
     QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(*printBox.seen);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    saveDialog.Arm({});
     QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(printed.count(), 1);
     EXPECT_EQ(saved.count(), 1);
+    EXPECT_TRUE(*saveDialog.seen);
 }
 
 // From a state, one transition, and the enabling it leaves.

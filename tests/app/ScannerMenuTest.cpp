@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QListWidget>
+#include <QTest>
 
 namespace {
 
@@ -40,9 +41,12 @@ TEST(ScannerMenu, SelectSourceShowsTheManagersDialogOverTheWindow)
     ModalProbe probe;
     probe.Arm([&](QWidget* dialog) {
         shownOver = dialog->parentWidget();
-        if (auto* list = dialog->findChild<QListWidget*>(QStringLiteral("sources")))
+        if (auto* list = dialog->findChild<QListWidget*>(QStringLiteral("sources"))) {
+            // The sources are listed while the dialog shows.
+            QTest::qWaitFor([list] { return list->isEnabled(); }, 10000);
             for (int i = 0; i < list->count(); ++i)
                 sources << list->item(i)->text();
+        }
     });
     form->SelectionnerSource_Menu->trigger();
     EXPECT_TRUE(*probe.seen);

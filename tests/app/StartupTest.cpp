@@ -79,8 +79,8 @@ TEST(StartUp, RunsOnCupsAndQtFontsWithAPumpThatKeepsTheWindowPainting)
             ASSERT_GT(m.LogPixelsX, 0);
             EXPECT_DOUBLE_EQ(static_cast<double>(corner.Left), static_cast<double>(m.PhysicalOffsetX) / m.LogPixelsX);
             EXPECT_DOUBLE_EQ(static_cast<double>(corner.Top), static_cast<double>(m.PhysicalOffsetY) / m.LogPixelsY);
-            // The design's print settings are the printer's now.
-            EXPECT_EQ(device.GetCopies(), 0);
+            // The design's print settings are the printer's now, with the copies the window shows.
+            EXPECT_EQ(device.GetCopies(), 1);
             EXPECT_EQ(preview.GmPrinter().GetPrintQuality(), gmHigh);
             EXPECT_TRUE(preview.GmPrinter().GetCollate());
         }
@@ -112,11 +112,12 @@ TEST(StartUp, ThePreviewTakesTheWindowsDesign)
         EXPECT_EQ(caption.GetStyle(), 0);
         EXPECT_EQ(preview.GmPrinter().GetTitle(), "<document>");
 
-        // Written into the printer's own settings.
+        // Written into the printer's own settings; the copies are those the copies edit shows, not the
+        // design's 0.
         plat::PrinterNames names;
         const plat::DevMode* block = plat::CurrentPrinter().GetPrinter(names);
         ASSERT_NE(block, nullptr);
-        EXPECT_EQ(block->dmCopies, 0);
+        EXPECT_EQ(block->dmCopies, 1);
         EXPECT_EQ(block->dmCollate, plat::DMCOLLATE_TRUE);
         EXPECT_EQ(block->dmPrintQuality, plat::DMRES_HIGH);
         EXPECT_EQ(block->dmColor, plat::DMCOLOR_COLOR);

@@ -58,6 +58,15 @@ QFileDialog* SaveDialog::CreateDialog(QWidget* parent) const
     QFileDialog* dialog = FileDialog::CreateDialog(parent);
     dialog->setOption(QFileDialog::DontConfirmOverwrite, !OverwritePrompt);
     dialog->setSizeGripEnabled(EnableSizing);
+    if (ExtensionFollowsFilter) {
+        auto follow = [dialog](const QString& filter) {
+            const QRegularExpressionMatch pattern = QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
+            if (pattern.hasMatch())
+                dialog->setDefaultSuffix(pattern.captured(1));
+        };
+        follow(dialog->selectedNameFilter());
+        QObject::connect(dialog, &QFileDialog::filterSelected, dialog, follow);
+    }
     return dialog;
 }
 

@@ -50,6 +50,8 @@ public:
     bool OverwritePrompt = false; // ask before replacing an existing file
     bool HideReadOnly = false;    // Qt's dialogs offer no read-only box; kept for the design
     bool EnableSizing = true;
+    // A name typed without extension takes the chosen filter's (its first pattern's) rather than DefaultExt.
+    bool ExtensionFollowsFilter = false;
 
     QFileDialog* CreateDialog(QWidget* parent) const override;
 };

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFileDialog>
+#include <QTest>
 #include <QTemporaryDir>
 
 struct FilterCase {
@@ -89,4 +91,35 @@ TEST(OpenDialog, CancelLeavesTheNameAsItWas)
     EXPECT_FALSE(dialog.Execute());
     EXPECT_TRUE(*probe.seen);
     EXPECT_EQ(dialog.FileName, "avant.bmp");
+}
+
+TEST(SaveDialog, ANameWithoutExtensionCanTakeTheChosenFiltersOne)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    plat::SaveDialog dialog;
+    dialog.DefaultExt = "*.bmp";
+    dialog.Filter = "Bitmaps (*.bmp)|*.bmp|Jpeg (*.jpg)|*.jpg";
+    dialog.InitialDir = dir.path();
+    dialog.ExtensionFollowsFilter = true;
+
+    for (const char* filter : {"Jpeg (*.jpg)", "Bitmaps (*.bmp)"}) {
+        ModalProbe probe;
+        probe.Arm({}, [&](QWidget* modal) {
+            auto* qt = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(qt, nullptr);
+            // As a user chooses it, in the dialog's list of kinds.
+            auto* kinds = qt->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(kinds, nullptr);
+            const int index = kinds->findText(QString::fromLatin1(filter));
+            if (index != kinds->currentIndex())
+                QTest::keyClick(kinds, index > kinds->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+            ASSERT_EQ(index, kinds->currentIndex());
+            qt->selectFile(dir.filePath("copie"));
+            static_cast<QDialog*>(qt)->accept();
+        });
+        ASSERT_TRUE(dialog.Execute());
+        EXPECT_EQ(dialog.FileName, dir.filePath(QString::fromLatin1(filter).contains("jpg") ? "copie.jpg" : "copie.bmp"))
+            << filter;
+    }
 }
