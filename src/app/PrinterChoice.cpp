@@ -68,14 +68,22 @@ void TPrinterChoice::ShowIn(QPrinter& printer)
     }
     printer.setCopyCount(std::max(1, m_printer.GetPrintCopies()));
     printer.setCollateCopies(m_printer.GetCollate());
+    m_shown = DestinationOf(printer);
+}
+
+TPrinterChoice::Destination TPrinterChoice::DestinationOf(const QPrinter& printer)
+{
+    return {static_cast<int>(printer.outputFormat()), printer.printerName(), printer.outputFileName()};
 }
 
 void TPrinterChoice::TakeFrom(const QPrinter& printer)
 {
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        UsePdfFile(printer.outputFileName().toStdString());
-    else
-        UsePrinter(printer.printerName().toStdString());
+    if (DestinationOf(printer) != m_shown) {
+        if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+            UsePdfFile(printer.outputFileName().toStdString());
+        else
+            UsePrinter(printer.printerName().toStdString());
+    }
     m_printer.SetCollate(printer.collateCopies());
 }
 
@@ -91,7 +99,8 @@ void TPrinterChoice::UsePrinter(const std::string& name)
         index = device.IndexOf(name);
     }
     if (index < 0)
-        throw plat::EPrinter("L'imprimante « " + name + " » est introuvable");
+        throw name.empty() ? plat::EPrinter::NoDefaultPrinter()
+                           : plat::EPrinter("L'imprimante « " + name + " » est introuvable");
     m_printer.SetPrinterIndex(index);
     Restore(settings);
 }

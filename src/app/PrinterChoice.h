@@ -4,6 +4,8 @@
 // window has made (copies, colour, collation, quality), which the printer's own defaults would otherwise
 // replace.
 
+#include <QString>
+
 #include <memory>
 #include <string>
 
@@ -25,7 +27,7 @@ public:
 
     // Shows the current choice in the dialog's printer: the printer or the file, the copies, the collation.
     void ShowIn(QPrinter& printer);
-    // Makes the dialog's choice current.
+    // Makes the dialog's choice of printer or file current when the user changed it, and takes its collation.
     void TakeFrom(const QPrinter& printer);
 
     // Makes the system's printer of that name current; raises when there is none by that name.
@@ -41,6 +43,16 @@ private:
     Settings Saved();
     void Restore(const Settings& settings);
 
+    // Where the dialog's printer printed when it was shown: a choice the user did not change is kept, also
+    // for a printer the dialog does not know by its name.
+    struct Destination {
+        int Format = -1;
+        QString Printer, File;
+        bool operator==(const Destination&) const = default;
+    };
+    static Destination DestinationOf(const QPrinter& printer);
+
     TGmPrinter& m_printer;
     std::unique_ptr<plat::PrinterDevice> m_systemPrinters;   // set aside while a file is the printer
+    Destination m_shown;
 };

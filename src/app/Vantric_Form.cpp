@@ -419,12 +419,10 @@ void TVantric_Form::ConnectHandlers()
     connect(ZoomCent_Btn, &QToolButton::clicked, this, Command(this, &TVantric_Form::ZoomCent_BtnClick));
     connect(Scanner_Btn, &QToolButton::clicked, this, Command(this, &TVantric_Form::Scanner_BtnClick));
 
-    connect(NBScanner_Edit->Editor(), &QLineEdit::textChanged, this,
-            Command(this, &TVantric_Form::NBScanner_EditChange));
-    connect(MargeGauche_Edit->Editor(), &QLineEdit::textChanged, this,
+    connect(NBScanner_Edit, &plat::SpinEdit::TextChanged, this, Command(this, &TVantric_Form::NBScanner_EditChange));
+    connect(MargeGauche_Edit, &plat::SpinEdit::TextChanged, this,
             Command(this, &TVantric_Form::MargeGauche_EditChange));
-    connect(MargeHaut_Edit->Editor(), &QLineEdit::textChanged, this,
-            Command(this, &TVantric_Form::MargeHaut_EditChange));
+    connect(MargeHaut_Edit, &plat::SpinEdit::TextChanged, this, Command(this, &TVantric_Form::MargeHaut_EditChange));
 
     auto keyPress = [this](QWidget* edit, void (TVantric_Form::*handler)(char16_t&)) {
         auto* keys = new plat::KeyEvents(edit);

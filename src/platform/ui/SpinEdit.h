@@ -13,10 +13,19 @@ class SpinEdit : public QSpinBox {
 public:
     explicit SpinEdit(QWidget* parent = nullptr);
 
-    // The edit inside: its textChanged reports every change of the text.
+    // The edit inside. Its own textChanged misses the changes the spin box makes (steps, setValue).
     QLineEdit* Editor() const { return lineEdit(); }
     QString Text() const;
     void SetText(const QString& text);
+
+signals:
+    // Once for every change of the text the user sees: typed, pasted, erased, stepped or set.
+    void TextChanged(const QString& text);
+
+private:
+    void ReportText();
+
+    QString m_reported;
 };
 
 } // namespace plat
