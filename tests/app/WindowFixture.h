@@ -63,6 +63,13 @@ protected:
             plat::InstallMessagePresenter(std::move(m_previousPresenter));
     }
 
+    // The application's own boxes from now on, in place of the record.
+    void UseRealBoxes()
+    {
+        if (m_previousPresenter)
+            plat::InstallMessagePresenter(std::move(m_previousPresenter));
+    }
+
     void ClickScanAndPrint() { QTest::mouseClick(form->Scanner_Btn, Qt::LeftButton); }
 
     // Types into the copies edit as a user does: all selected, then the keys.

@@ -16,14 +16,16 @@ struct ModalProbe {
     std::shared_ptr<bool> seen = std::make_shared<bool>(false);
 
     // inspect runs while the window is open; answer closes it (by default: OK for a box, reject otherwise).
-    void Arm(std::function<void(QWidget*)> inspect, std::function<void(QWidget*)> answer = {})
+    // With wanted, modal windows it refuses are left to others (a file dialog opened before the box looked for).
+    void Arm(std::function<void(QWidget*)> inspect, std::function<void(QWidget*)> answer = {},
+             std::function<bool(QWidget*)> wanted = {})
     {
         auto* timer = new QTimer;
         timer->setInterval(5);
         auto deadline = std::make_shared<int>(2000); // 10 s
-        QObject::connect(timer, &QTimer::timeout, [timer, deadline, inspect, answer, flag = seen] {
+        QObject::connect(timer, &QTimer::timeout, [timer, deadline, inspect, answer, wanted, flag = seen] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible()) {
+            if (!modal || !modal->isVisible() || (wanted && !wanted(modal))) {
                 if (--*deadline <= 0)
                     timer->deleteLater();
                 return;
