@@ -177,34 +177,33 @@ bool TCopier::Print(const TCopyOptions& options, int index, plat::Bitmap scan)
     // corner, the print settings of the window's design with the copies and colour asked for. A file gets
     // each copy as a page of its own, and a grey picture for black and white, since no printer will.
     TGmPageList document;
-    document.NewPage();
-    TGmPrinter& printer = document.GmPrinter();
-    printer.SetPrinterIndex(index);
-    printer.SetCollate(true);
-    printer.SetDuplex(gmSimplex);
-    printer.SetPrintCopies(toFile ? 1 : options.Copies);
-    printer.SetPrintColor(options.Monochrome ? gmMonochrome : gmColor);
-    printer.SetDitherType(gmNone);
-    printer.SetPrintQuality(gmHigh);
-    printer.SetTitle("<document>");
-    document.Canvas().SetCoordsRelativeTo(gmFromPrinterMargins);
-    document.Canvas().SetCompareGraphics(true);
-    const bool grey = toFile && options.Monochrome;
-    TGmGraphicObject* placed =
-        grey ? DrawAtTrueSize(document.Canvas(), GreyCopy(scan), gmMillimeters, options.LeftMm, options.TopMm)
-             : DrawAtTrueSize(document.Canvas(), scan, gmMillimeters, options.LeftMm, options.TopMm);
-    // The document holds its own copy of the scan: this one goes, unless the page shows a grey one.
-    const plat::Bitmap* kept = &scan;
-    if (!grey) {
-        scan = plat::Bitmap();
-        kept = static_cast<const plat::Bitmap*>(placed->Graphic());
-    }
-
+    const plat::Bitmap* kept = &scan;   // the scan as it is kept, for a print that fails
     bool sent = false;
-    printer.AfterPrint.Set([&sent](plat::Object*) { sent = true; });
     std::vector<std::string> shown;
     try {
         PresenterGuard guard(shown);
+        document.NewPage();
+        TGmPrinter& printer = document.GmPrinter();
+        printer.SetPrinterIndex(index);
+        printer.SetCollate(true);
+        printer.SetDuplex(gmSimplex);
+        printer.SetPrintCopies(toFile ? 1 : options.Copies);
+        printer.SetPrintColor(options.Monochrome ? gmMonochrome : gmColor);
+        printer.SetDitherType(gmNone);
+        printer.SetPrintQuality(gmHigh);
+        printer.SetTitle("<document>");
+        printer.AfterPrint.Set([&sent](plat::Object*) { sent = true; });
+        document.Canvas().SetCoordsRelativeTo(gmFromPrinterMargins);
+        document.Canvas().SetCompareGraphics(true);
+        const bool grey = toFile && options.Monochrome;
+        TGmGraphicObject* placed =
+            grey ? DrawAtTrueSize(document.Canvas(), GreyCopy(scan), gmMillimeters, options.LeftMm, options.TopMm)
+                 : DrawAtTrueSize(document.Canvas(), scan, gmMillimeters, options.LeftMm, options.TopMm);
+        // The document holds its own copy of the scan: this one goes, unless the page shows a grey one.
+        if (!grey) {
+            kept = static_cast<const plat::Bitmap*>(placed->Graphic());
+            scan = plat::Bitmap();
+        }
         document.PrintPageNumbers(std::vector<int>(toFile ? static_cast<size_t>(options.Copies) : 1, 1));
     } catch (const plat::Exception& e) {
         shown.push_back(e.Message());
