@@ -1,6 +1,7 @@
 #include "Copier.h"
 
 #include "model/GmCanvas.h"
+#include "model/GmGraphicObject.h"
 #include "model/GmTrueSize.h"
 #include "pages/GmPageList.h"
 #include "printing/GmPrinter.h"
@@ -154,27 +155,17 @@ TCopier::TStatus TCopier::Copy(const TCopyOptions& options)
         Say(text + " Rien n'a été imprimé.");
         return csScanFailed;
     }
-    const plat::Bitmap& picture = m_scanner.ScannedBmp();
+    // The scan is the copier's from here: the document keeps the one copy printed.
+    plat::Bitmap scan = m_scanner.ReleaseScannedBmp();
     std::string resolution;
-    if (const Extended ppi = PixelsPerInchX(picture); ppi > 0)
+    if (const Extended ppi = PixelsPerInchX(scan); ppi > 0)
         resolution = " à " + std::to_string(plat::RoundToInt(ppi)) + " points par pouce";
-    Say("page numérisée : " + std::to_string(picture.GetWidth()) + " × " + std::to_string(picture.GetHeight()) +
+    Say("page numérisée : " + std::to_string(scan.GetWidth()) + " × " + std::to_string(scan.GetHeight()) +
         " pixels" + resolution + ".");
-
-    std::string failure;
-    if (Print(options, index, picture, failure))
-        return csCopyMade;
-    std::string saveFailure;
-    const std::string saved = Rescue(picture, saveFailure);
-    if (!saved.empty())
-        Say("l'impression a échoué : " + failure + " La page numérisée est enregistrée dans " + Quoted(saved) + ".");
-    else
-        Say("l'impression a échoué : " + failure + " La page numérisée n'a pas pu être enregistrée non plus : " +
-            saveFailure);
-    return csPrintFailed;
+    return Print(options, index, std::move(scan)) ? csCopyMade : csPrintFailed;
 }
 
-bool TCopier::Print(const TCopyOptions& options, int index, const plat::Bitmap& scan, std::string& failure)
+bool TCopier::Print(const TCopyOptions& options, int index, plat::Bitmap scan)
 {
     const bool toFile = !options.Output.empty();
     plat::PrinterDevice& device = plat::CurrentPrinter();
@@ -186,28 +177,33 @@ bool TCopier::Print(const TCopyOptions& options, int index, const plat::Bitmap& 
     // corner, the print settings of the window's design with the copies and colour asked for. A file gets
     // each copy as a page of its own, and a grey picture for black and white, since no printer will.
     TGmPageList document;
-    document.NewPage();
-    TGmPrinter& printer = document.GmPrinter();
-    printer.SetPrinterIndex(index);
-    printer.SetCollate(true);
-    printer.SetDuplex(gmSimplex);
-    printer.SetPrintCopies(toFile ? 1 : options.Copies);
-    printer.SetPrintColor(options.Monochrome ? gmMonochrome : gmColor);
-    printer.SetDitherType(gmNone);
-    printer.SetPrintQuality(gmHigh);
-    printer.SetTitle("<document>");
-    document.Canvas().SetCoordsRelativeTo(gmFromPrinterMargins);
-    document.Canvas().SetCompareGraphics(true);
-    if (toFile && options.Monochrome)
-        DrawAtTrueSize(document.Canvas(), GreyCopy(scan), gmMillimeters, options.LeftMm, options.TopMm);
-    else
-        DrawAtTrueSize(document.Canvas(), scan, gmMillimeters, options.LeftMm, options.TopMm);
-
+    const plat::Bitmap* kept = &scan;   // the scan as it is kept, for a print that fails
     bool sent = false;
-    printer.AfterPrint.Set([&sent](plat::Object*) { sent = true; });
     std::vector<std::string> shown;
     try {
         PresenterGuard guard(shown);
+        document.NewPage();
+        TGmPrinter& printer = document.GmPrinter();
+        printer.SetPrinterIndex(index);
+        printer.SetCollate(true);
+        printer.SetDuplex(gmSimplex);
+        printer.SetPrintCopies(toFile ? 1 : options.Copies);
+        printer.SetPrintColor(options.Monochrome ? gmMonochrome : gmColor);
+        printer.SetDitherType(gmNone);
+        printer.SetPrintQuality(gmHigh);
+        printer.SetTitle("<document>");
+        printer.AfterPrint.Set([&sent](plat::Object*) { sent = true; });
+        document.Canvas().SetCoordsRelativeTo(gmFromPrinterMargins);
+        document.Canvas().SetCompareGraphics(true);
+        const bool grey = toFile && options.Monochrome;
+        TGmGraphicObject* placed =
+            grey ? DrawAtTrueSize(document.Canvas(), GreyCopy(scan), gmMillimeters, options.LeftMm, options.TopMm)
+                 : DrawAtTrueSize(document.Canvas(), scan, gmMillimeters, options.LeftMm, options.TopMm);
+        // The document holds its own copy of the scan: this one goes, unless the page shows a grey one.
+        if (!grey) {
+            kept = static_cast<const plat::Bitmap*>(placed->Graphic());
+            scan = plat::Bitmap();
+        }
         document.PrintPageNumbers(std::vector<int>(toFile ? static_cast<size_t>(options.Copies) : 1, 1));
     } catch (const plat::Exception& e) {
         shown.push_back(e.Message());
@@ -220,7 +216,16 @@ bool TCopier::Print(const TCopyOptions& options, int index, const plat::Bitmap& 
         for (std::string& text : shown)
             if (text == "Unable to print... No Printer available.")
                 text = "l'imprimante ne répond pas.";
-        failure = shown.empty() ? "le document n'a pas été envoyé." : plat::MessageForDisplay(shown.back());
+        const std::string failure =
+            shown.empty() ? "le document n'a pas été envoyé." : plat::MessageForDisplay(shown.back());
+        std::string saveFailure;
+        const std::string saved = Rescue(*kept, saveFailure);
+        if (!saved.empty())
+            Say("l'impression a échoué : " + failure + " La page numérisée est enregistrée dans " + Quoted(saved) +
+                ".");
+        else
+            Say("l'impression a échoué : " + failure + " La page numérisée n'a pas pu être enregistrée non plus : " +
+                saveFailure);
         return false;
     }
     if (toFile) {

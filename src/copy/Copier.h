@@ -7,13 +7,12 @@
 
 #include "CopyOptions.h"
 
+#include "platform/graphics/Bitmap.h"
+
 #include <ostream>
 #include <string>
 
 class TTwainy;
-namespace plat {
-class Bitmap;
-}
 
 class TCopier {
 public:
@@ -37,7 +36,8 @@ public:
 private:
     void Say(const std::string& line);
     bool CheckPrinter(const TCopyOptions& options, int& index);
-    bool Print(const TCopyOptions& options, int index, const plat::Bitmap& picture, std::string& failure);
+    // Prints the scan, which it takes over; on failure answers false and saves the scan into a file.
+    bool Print(const TCopyOptions& options, int index, plat::Bitmap scan);
     std::string Rescue(const plat::Bitmap& picture, std::string& failure);
 
     TTwainy& m_scanner;

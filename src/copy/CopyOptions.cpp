@@ -120,8 +120,9 @@ std::string CopyHelpText()
            "La progression et les erreurs sont écrites sur la sortie d'erreur.\n"
            "\n"
            "Code de sortie : 0 quand l'imprimante (ou le fichier) a la copie ; 1 quand la numérisation a\n"
-           "échoué ou a été annulée ; 2 pour une option incorrecte ; 3 quand l'impression a échoué (la page\n"
-           "numérisée est alors enregistrée dans un fichier que le message nomme).\n"
+           "échoué ou a été annulée ; 2 pour une option incorrecte ; 3 quand l'imprimante (ou le fichier) ne\n"
+           "peut pas prendre la copie : une page déjà numérisée est alors enregistrée dans un fichier que le\n"
+           "message nomme.\n"
            "\n"
            "Exemple : vantric-copy --source test:0 --output copie.pdf --left 20 --top 30\n";
 }

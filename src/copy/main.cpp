@@ -4,6 +4,8 @@
 
 #include "scanner/Twainy.h"
 
+#include "platform/core/Exceptions.h"
+
 #include "platform/printer/CurrentPrinter.h"
 #include "platform/printer/cups/CupsPrinterDevice.h"
 #include "platform/printer/cups/PdfFilePrinterDevice.h"
@@ -52,11 +54,15 @@ int main(int argc, char** argv)
         device = std::make_unique<plat::CupsPrinterDevice>();
     auto previous = plat::InstallPrinter(std::move(device));
 
-    int status = 0;
-    {
+    int status = TCopier::csScanFailed;
+    try {
         TTwainy scanner;   // the manager beside the program, a queue that only waits
         TCopier copier(scanner, std::cerr);
         status = options.Action == TCopyOptions::caList ? copier.List(std::cout) : copier.Copy(options);
+    } catch (const plat::Exception& e) {
+        std::cerr << "vantric-copy: " << plat::MessageForDisplay(e.Message()) << '\n';
+    } catch (const std::exception& e) {
+        std::cerr << "vantric-copy: " << e.what() << '\n';
     }
     plat::InstallPrinter(std::move(previous));
     return status;

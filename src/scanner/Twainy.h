@@ -22,6 +22,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TTwainy : public plat::Object {
@@ -60,6 +61,9 @@ public:
     void SetForm(plat::WindowForm* form);
     // The last acquired picture; owned by the component, refilled by each transfer.
     const plat::Bitmap& ScannedBmp() const { return m_scannedBmp; }
+    // Hands the last acquired picture over, leaving ScannedBmp empty: a caller that needs a large scan
+    // only once keeps no second copy of it.
+    plat::Bitmap ReleaseScannedBmp() { return std::exchange(m_scannedBmp, plat::Bitmap()); }
 
     // Lets the user choose the source in the manager's dialog; the next acquisition opens it.
     void SelectSource();

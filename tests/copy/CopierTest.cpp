@@ -183,7 +183,9 @@ TEST_F(Copier, APrintThatFailsKeepsTheScanInTheFileItsMessageNames)
     plat::Bitmap kept;
     plat::FileStream file(saved.string(), plat::FileStream::Mode::OpenRead);
     kept.LoadFromStream(file);
-    EXPECT_TRUE(kept.DibBits() == scanner->ScannedBmp().DibBits());
+    plat::Bitmap sent;
+    sent.LoadFromDib(script.Transfers[0].Native.data(), script.Transfers[0].Native.size());
+    EXPECT_TRUE(kept.DibBits() == sent.DibBits());
     EXPECT_EQ(11811, kept.XPelsPerMeter());
 }
 

@@ -11,8 +11,12 @@
 
 namespace {
 
+// One acquisition: the scripted source's answer to the transfer and the condition it then gives, and
+// anything else the case changes first.
 struct OutcomeCase {
     const char* name;
+    TW_UINT16 transfer;
+    TW_UINT16 sourceCondition;
     void (*arrange)(TwainyTest& test, scripted::Script& script, TTwainy& twainy);
     TAcquireOutcome::TKind kind;
     const char* says;      // a part of the message ("" for none)
@@ -29,7 +33,10 @@ public:
 TEST_P(Outcome, TellsWhatTheAcquisitionCameTo)
 {
     const OutcomeCase& c = GetParam();
-    c.arrange(*this, script, *twainy);
+    script.Transfers[0].Result = c.transfer;
+    script.Condition = c.sourceCondition;
+    if (c.arrange)
+        c.arrange(*this, script, *twainy);
     ScriptedSource().SetScript(script);
     const TAcquireOutcome outcome = AcquireOnce(*twainy);
     EXPECT_EQ(c.kind, outcome.Kind);
@@ -43,73 +50,48 @@ TEST_P(Outcome, TellsWhatTheAcquisitionCameTo)
     EXPECT_FALSE(twainy->SourceOpen());
 }
 
-void Nothing(TwainyTest&, scripted::Script&, TTwainy&) {}
+constexpr auto Done = TWRC_XFERDONE, Failure = TWRC_FAILURE;
+constexpr auto Picture = TAcquireOutcome::aoPicture, Cancelled = TAcquireOutcome::aoCancelled,
+               Failed = TAcquireOutcome::aoFailed;
 
 INSTANTIATE_TEST_SUITE_P(
     Acquisitions, Outcome,
     ::testing::Values(
-        OutcomeCase{"NewPicture", Nothing, TAcquireOutcome::aoPicture, "", 0, TWCC_SUCCESS},
-        OutcomeCase{"DialogClosedWithoutAScan",
-                    [](TwainyTest&, scripted::Script& s, TTwainy&) { s.Announce = MSG_CLOSEDSREQ; },
-                    TAcquireOutcome::aoCancelled, "", 0, TWCC_SUCCESS},
-        OutcomeCase{"CancelledByTheUser",
-                    [](TwainyTest&, scripted::Script& s, TTwainy&) { s.Transfers[0].Result = TWRC_CANCEL; },
-                    TAcquireOutcome::aoCancelled, "", 0, TWCC_SUCCESS},
-        OutcomeCase{"NoManager",
+        OutcomeCase{"NewPicture", Done, TWCC_SUCCESS, nullptr, Picture, "", 0, TWCC_SUCCESS},
+        OutcomeCase{"DialogClosedWithoutAScan", Done, TWCC_SUCCESS,
+                    [](TwainyTest&, scripted::Script& s, TTwainy&) { s.Announce = MSG_CLOSEDSREQ; }, Cancelled, "",
+                    0, TWCC_SUCCESS},
+        OutcomeCase{"CancelledByTheUser", TWRC_CANCEL, TWCC_SUCCESS, nullptr, Cancelled, "", 0, TWCC_SUCCESS},
+        OutcomeCase{"NoManager", Done, TWCC_SUCCESS,
                     [](TwainyTest& t, scripted::Script&, TTwainy&) {
                         static_cast<Outcome&>(t).UseManager("/nonexistent/libvantric-twaindsm.so");
                     },
-                    TAcquireOutcome::aoFailed, "gestionnaire de scanner de Vantric est introuvable", -5,
-                    TWCC_SUCCESS},
-        OutcomeCase{"NoSuchScanner",
-                    [](TwainyTest&, scripted::Script&, TTwainy& t) { t.SetSourceName("Scanner absent"); },
-                    TAcquireOutcome::aoFailed, "Vérifiez que le scanner est branché", -13, TWCC_NODS},
-        OutcomeCase{"ScannerBusy",
-                    [](TwainyTest&, scripted::Script& s, TTwainy&) {
-                        s.Forced["OPENDS"] = TWRC_FAILURE;
-                        s.Condition = TWCC_MAXCONNECTIONS;
-                    },
-                    TAcquireOutcome::aoFailed, "occupé", -13, TWCC_MAXCONNECTIONS},
-        OutcomeCase{"EnableRefused",
-                    [](TwainyTest&, scripted::Script& s, TTwainy&) { s.Forced["ENABLEDS"] = TWRC_FAILURE; },
-                    TAcquireOutcome::aoFailed, "ne peut pas commencer", -22, TWCC_SUCCESS},
-        OutcomeCase{"PaperJam",
-                    [](TwainyTest&, scripted::Script& s, TTwainy&) {
-                        s.Transfers[0].Result = TWRC_FAILURE;
-                        s.Condition = TWCC_PAPERJAM;
-                    },
-                    TAcquireOutcome::aoFailed, "Retirez la feuille coincée", -43, TWCC_PAPERJAM},
-        OutcomeCase{"NoPaperInTheFeeder",
-                    [](TwainyTest&, scripted::Script& s, TTwainy&) {
-                        s.Transfers[0].Result = TWRC_FAILURE;
-                        s.Condition = TWCC_NOMEDIA;
-                    },
-                    TAcquireOutcome::aoFailed, "Posez la page dans le chargeur", -43, TWCC_NOMEDIA},
-        OutcomeCase{"CoverOpen",
-                    [](TwainyTest&, scripted::Script& s, TTwainy&) {
-                        s.Transfers[0].Result = TWRC_FAILURE;
-                        s.Condition = TWCC_INTERLOCK;
-                    },
-                    TAcquireOutcome::aoFailed, "capot", -43, TWCC_INTERLOCK},
-        OutcomeCase{"InputOutputError",
-                    [](TwainyTest&, scripted::Script& s, TTwainy& t) {
-                        t.TransferMode = tmFile;
-                        s.Transfers[0].Result = TWRC_FAILURE;
-                        s.Condition = TWCC_CHECKDEVICEONLINE;
-                    },
-                    TAcquireOutcome::aoFailed, "ne répond pas", -48, TWCC_CHECKDEVICEONLINE},
-        OutcomeCase{"FailureWithoutAReason",
-                    [](TwainyTest&, scripted::Script& s, TTwainy&) {
-                        s.Transfers[0].Result = TWRC_FAILURE;
-                        s.Condition = TWCC_BUMMER;
-                    },
-                    TAcquireOutcome::aoFailed, "La numérisation a échoué (code -43)", -43, TWCC_BUMMER},
-        OutcomeCase{"UnreadablePicture",
+                    Failed, "gestionnaire de scanner de Vantric est introuvable", -5, TWCC_SUCCESS},
+        OutcomeCase{"NoSuchScanner", Done, TWCC_SUCCESS,
+                    [](TwainyTest&, scripted::Script&, TTwainy& t) { t.SetSourceName("Scanner absent"); }, Failed,
+                    "Vérifiez que le scanner est branché", -13, TWCC_NODS},
+        OutcomeCase{"ScannerBusy", Done, TWCC_MAXCONNECTIONS,
+                    [](TwainyTest&, scripted::Script& s, TTwainy&) { s.Forced["OPENDS"] = TWRC_FAILURE; }, Failed,
+                    "occupé", -13, TWCC_MAXCONNECTIONS},
+        OutcomeCase{"EnableRefused", Done, TWCC_SUCCESS,
+                    [](TwainyTest&, scripted::Script& s, TTwainy&) { s.Forced["ENABLEDS"] = TWRC_FAILURE; }, Failed,
+                    "ne peut pas commencer", -22, TWCC_SUCCESS},
+        OutcomeCase{"PaperJam", Failure, TWCC_PAPERJAM, nullptr, Failed, "Retirez la feuille coincée", -43,
+                    TWCC_PAPERJAM},
+        OutcomeCase{"NoPaperInTheFeeder", Failure, TWCC_NOMEDIA, nullptr, Failed, "Posez la page dans le chargeur",
+                    -43, TWCC_NOMEDIA},
+        OutcomeCase{"CoverOpen", Failure, TWCC_INTERLOCK, nullptr, Failed, "capot", -43, TWCC_INTERLOCK},
+        OutcomeCase{"InputOutputErrorInAFileTransfer", Failure, TWCC_CHECKDEVICEONLINE,
+                    [](TwainyTest&, scripted::Script&, TTwainy& t) { t.TransferMode = tmFile; }, Failed,
+                    "ne répond pas", -48, TWCC_CHECKDEVICEONLINE},
+        OutcomeCase{"FailureWithoutAReason", Failure, TWCC_BUMMER, nullptr, Failed,
+                    "La numérisation a échoué (code -43)", -43, TWCC_BUMMER},
+        OutcomeCase{"UnreadablePicture", Done, TWCC_SUCCESS,
                     [](TwainyTest&, scripted::Script& s, TTwainy& t) {
                         t.TransferMode = tmFile;
                         s.Transfers[0].File = {'n', 'o', 't', ' ', 'a', ' ', 'B', 'M', 'P'};
                     },
-                    TAcquireOutcome::aoFailed, "image vide ou illisible", 0, TWCC_SUCCESS}),
+                    Failed, "image vide ou illisible", 0, TWCC_SUCCESS}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TwainyTest, TheCallersOwnHandlersHearWhatTheyWouldHaveAndStayAssigned)

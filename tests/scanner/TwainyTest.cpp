@@ -587,6 +587,17 @@ TEST_F(TwainyTest, ASourceNamedForTheNextAcquisitionIsTheOneOpened)
     EXPECT_EQ(1, bitmapChanges);
     EXPECT_TRUE(Contains(Codes(), {-13}));
     EXPECT_TRUE(ScriptedSource().Log().empty());
+
+    // A name asked for in a family goes, unlisted, to the source of that family (the scripted source's is
+    // "Test"), which is given the name as it is.
+    ASSERT_TRUE(twainy->SetSourceName("scanner:7", "Test"));
+    Acquire();
+    EXPECT_EQ(2, bitmapChanges);
+    ASSERT_TRUE(twainy->SetSourceName("scanner:7", "Famille inconnue"));
+    reports.clear();
+    Acquire();
+    EXPECT_EQ(2, bitmapChanges);
+    EXPECT_TRUE(Contains(Codes(), {-13}));
 }
 
 struct IndicatorsCase {

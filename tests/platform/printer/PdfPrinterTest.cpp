@@ -14,6 +14,7 @@
 
 #include <fstream>
 #include <functional>
+#include <tuple>
 
 using namespace plat;
 
@@ -153,6 +154,29 @@ TEST_F(PdfPrinting, PicturesLandWhereTheMappingPutsThemOnEachSheet)
     EXPECT_TRUE(page2->IsColor(996, 36, 255, 255, 255));
 }
 
+TEST_F(PdfPrinting, EachSheetsOriginIsItsPrintableCornerToThePixel)
+{
+    // Margins that are no whole number of points (37 and 29 pixels at 600 per inch are 4.44 and 3.48
+    // points), and others on a landscape sheet: a square drawn at device (0, 0) starts right there.
+    PdfDocument doc("origin");
+    doc.StartSheet(DeviceMetrics{4961, 7016, 4800, 6900, 37, 29, 600, 600});
+    doc.Canvas().GetBrush().SetColor(RGBColor(0, 0, 0));
+    doc.Canvas().FillRect(Rect{0, 0, 300, 300});
+    doc.EndSheet();
+    doc.StartSheet(DeviceMetrics{7016, 4961, 6900, 4800, 53, 41, 600, 600});
+    doc.Canvas().FillRect(Rect{0, 0, 300, 300});
+    doc.EndSheet();
+    std::ofstream(Path, std::ios::binary) << doc.Finish();
+    for (auto [page, left, top] : {std::tuple{1, 37, 29}, std::tuple{2, 53, 41}}) {
+        auto image = pdftools::Rasterise(Path, 600, page);
+        ASSERT_TRUE(image) << page;
+        EXPECT_TRUE(image->IsColor(left, top, 0, 0, 0)) << page;
+        EXPECT_TRUE(image->IsColor(left + 299, top + 299, 0, 0, 0)) << page;
+        EXPECT_TRUE(image->IsColor(left - 1, top + 10, 255, 255, 255)) << page;
+        EXPECT_TRUE(image->IsColor(left + 10, top - 1, 255, 255, 255)) << page;
+    }
+}
+
 // Two sheets: a 24-bit picture with a blue square drawn over its corner afterwards, then a landscape sheet
 // with an indexed picture. Answers the finished PDF.
 std::string TwoSheets(PdfDocument& doc, const Bitmap& rgb, const Bitmap& indexed)
@@ -202,19 +226,29 @@ TEST_F(PdfPrinting, OutputThePicturesCannotBePutIntoIsDrawnAgainWithTheWritersOw
             }
         EXPECT_EQ(wrong, 0) << "picture " << i;
     }
-    // The printed sheets are those of the usual path, the square still over the picture.
+    // The printed sheets are those of the usual path, the square still over the picture. The two writers
+    // give a picture's scale with different digits, so a rasteriser may blend the pixels along the edges of
+    // its scaled pixels differently: the pixels compared are those whose neighbours share their colour.
     for (int page : {1, 2}) {
-        auto a = pdftools::Rasterise(Dir / "fast.pdf", 150, page);
-        auto b = pdftools::Rasterise(Dir / "redrawn.pdf", 150, page);
+        auto a = pdftools::Rasterise(Dir / "fast.pdf", 300, page);
+        auto b = pdftools::Rasterise(Dir / "redrawn.pdf", 300, page);
         ASSERT_TRUE(a && b);
         ASSERT_EQ(a->Width, b->Width);
         ASSERT_EQ(a->Height, b->Height);
-        int differing = 0;
-        for (int y = 0; y < a->Height; ++y)
-            for (int x = 0; x < a->Width; ++x) {
+        int compared = 0, differing = 0;
+        for (int y = 1; y + 1 < a->Height; ++y)
+            for (int x = 1; x + 1 < a->Width; ++x) {
                 const uint8_t* p = a->At(x, y);
+                bool uniform = true;
+                for (int dy = -1; dy <= 1 && uniform; ++dy)
+                    for (int dx = -1; dx <= 1 && uniform; ++dx)
+                        uniform = a->IsColor(x + dx, y + dy, p[0], p[1], p[2], 2);
+                if (!uniform || a->IsColor(x, y, 255, 255, 255, 0))
+                    continue;
+                ++compared;
                 differing += !b->IsColor(x, y, p[0], p[1], p[2], 2);
             }
+        EXPECT_GT(compared, 1000) << "page " << page;
         EXPECT_EQ(differing, 0) << "page " << page;
     }
     // The square over the picture's corner: device (290, 290)-(330, 330) from the printable corner at

@@ -47,16 +47,14 @@ struct PdfDocument::Pass {
 
     void StartSheet(const DeviceMetrics& sheet, PdfPictures* pictures, std::vector<SheetStep>* steps)
     {
-        // One resolution for the whole document: the painter's unit is one device pixel.
+        // One resolution for the whole document: the painter's unit is one device pixel. The writer places
+        // a page's margins on whole points only, up to half a point off (two pixels at 300 per inch); the
+        // page has none, and its origin moves to the printable corner to the pixel.
         const int dpi = ppi ? ppi : std::max(sheet.LogPixelsX, 1);
-        const int right = sheet.PhysicalWidth - sheet.HorzRes - sheet.PhysicalOffsetX;
-        const int bottom = sheet.PhysicalHeight - sheet.VertRes - sheet.PhysicalOffsetY;
         QPageLayout layout(QPageSize(QSizeF(ToPoints(sheet.PhysicalWidth, dpi), ToPoints(sheet.PhysicalHeight, dpi)),
                                      QPageSize::Point, QString(), QPageSize::ExactMatch),
-                           QPageLayout::Portrait,
-                           QMarginsF(ToPoints(sheet.PhysicalOffsetX, dpi), ToPoints(sheet.PhysicalOffsetY, dpi),
-                                     ToPoints(std::max(right, 0), dpi), ToPoints(std::max(bottom, 0), dpi)),
-                           QPageLayout::Point, QMarginsF(0, 0, 0, 0));
+                           QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point, QMarginsF(0, 0, 0, 0));
+        const QTransform origin = QTransform::fromTranslate(sheet.PhysicalOffsetX, sheet.PhysicalOffsetY);
         if (!painter) {
             ppi = dpi;
             writer->setResolution(dpi);
@@ -64,10 +62,12 @@ struct PdfDocument::Pass {
             painter = std::make_unique<QPainter>();
             if (!painter->begin(writer.get()))
                 throw EPrinter(std::string("Impossible de préparer le document d'impression"));
+            painter->setTransform(origin);
             surface = std::make_unique<PdfSheetSurface>(*painter, pictures, steps);
         } else {
             writer->setPageLayout(layout);
             writer->newPage();
+            surface->SetBaseTransform(origin);
             surface->KeepStepsIn(steps);
         }
     }

@@ -154,10 +154,12 @@ std::vector<uint8_t> DeflateZlib(const std::vector<uint8_t>& data)
     std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(CompressionLevel));
     if (!compressor)
         throw EOutOfMemory();
-    std::vector<uint8_t> out(libdeflate_zlib_compress_bound(compressor.get(), data.size()));
-    size_t n = libdeflate_zlib_compress(compressor.get(), data.data(), data.size(), out.data(), out.size());
-    out.resize(n);
-    return out;
+    // The bound is about the size of the data; only what the compressor writes of it is touched, and the
+    // result keeps no more than it needs (a scan compresses to a small part of itself).
+    const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), data.size());
+    std::unique_ptr<uint8_t[]> out(new uint8_t[bound]);
+    const size_t n = libdeflate_zlib_compress(compressor.get(), data.data(), data.size(), out.get(), bound);
+    return std::vector<uint8_t>(out.get(), out.get() + n);
 }
 
 std::vector<uint8_t> InflateZlib(const uint8_t* data, size_t size, size_t maxSize)

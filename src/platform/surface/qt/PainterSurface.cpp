@@ -115,6 +115,12 @@ void PainterSurface::Init()
     m_painter->setRenderHint(QPainter::LosslessImageRendering, true);
 }
 
+void PainterSurface::SetBaseTransform(const QTransform& base)
+{
+    m_painter->setTransform(base);
+    m_base = base;
+}
+
 QTransform PainterSurface::MappingTransform() const
 {
     return QTransform(static_cast<qreal>(m_mapping.ScaleX()), 0, 0, static_cast<qreal>(m_mapping.ScaleY()),

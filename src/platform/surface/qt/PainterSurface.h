@@ -44,6 +44,9 @@ public:
     const Mapping& GetMapping() const { return m_mapping; }
     // Logical units to the painter's coordinates at construction.
     QTransform MappingTransform() const;
+    // Moves what is drawn from now on: the painter takes base as its transform and the mapping builds on
+    // it (a new sheet whose printable area starts elsewhere on the paper).
+    void SetBaseTransform(const QTransform& base);
     // Whether raster operations and mix modes reach the device (false for PDF).
     bool SupportsRasterOps() const;
 

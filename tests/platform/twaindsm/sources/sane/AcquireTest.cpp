@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -285,6 +286,32 @@ TEST_F(SaneAcquire, TheScannerChosenInTheDialogIsTheOneScanned)
     const Pnm theirs = Scanimage(*config, "test:1", {"--mode", "Gray", "--depth", "8", "--resolution", "50"});
     ASSERT_EQ(theirs.width, twainy->ScannedBmp().GetWidth());
     EXPECT_EQ(0, Mismatches(theirs));
+}
+
+TEST_F(SaneAcquire, ASaneDeviceNameOpensThatScannerWithoutAListing)
+{
+    plat::sane::ScanSettings grey;
+    grey.kind = plat::sane::PixelKind::Gray;
+    grey.dpi = 50;
+    ASSERT_TRUE(plat::sane::SaveSettings("test:1", grey));
+    const auto listed = plat::sane::SettingsFolder() / "devices.list";   // written by every device listing
+    std::filesystem::remove(listed);
+    Make();
+    ASSERT_TRUE(twainy->SetSourceName("test:1", "SANE"));
+    twainy->Acquire();
+    ASSERT_EQ(1, changes);
+    const Pnm theirs = Scanimage(*config, "test:1", {"--mode", "Gray", "--depth", "8", "--resolution", "50"});
+    ASSERT_EQ(theirs.width, twainy->ScannedBmp().GetWidth());
+    EXPECT_EQ(0, Mismatches(theirs));
+    EXPECT_FALSE(std::filesystem::exists(listed));
+
+    // A device SANE does not have is no scanner at all.
+    ASSERT_TRUE(twainy->SetSourceName("test:9", "SANE"));
+    twainy->Acquire();
+    const Report* failure = Find(-13);
+    ASSERT_NE(nullptr, failure);
+    EXPECT_EQ(std::to_string(TWCC_NODS), failure->misc);
+    EXPECT_TRUE(NoChildLeft());
 }
 
 }  // namespace
