@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/graphics/TiffImage.h"
 
+#include <cstdlib>
 #include <new>
 
 namespace twain_image {
@@ -24,6 +25,28 @@ bool Read(const uint8_t* data, std::size_t size, plat::Bitmap& out, int64_t maxP
             if (static_cast<int64_t>(picture.GetWidth()) * picture.GetHeight() > maxPixels)
                 return false;
         }
+        out = std::move(picture);
+        return true;
+    } catch (const plat::Exception&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool Take(void* block, std::size_t size, plat::Bitmap& out, int64_t maxPixels)
+{
+    const auto* data = static_cast<const uint8_t*>(block);
+    if (!block || size == 0 || plat::TiffImage::IsTiff(data, size)) {
+        const bool read = Read(data, size, out, maxPixels);
+        std::free(block);
+        return read;
+    }
+    try {
+        plat::Bitmap picture;
+        picture.TakeDib(block, size);
+        if (static_cast<int64_t>(picture.GetWidth()) * picture.GetHeight() > maxPixels)
+            return false;
         out = std::move(picture);
         return true;
     } catch (const plat::Exception&) {
