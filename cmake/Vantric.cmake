@@ -7,6 +7,11 @@ if(VANTRIC_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(VANTRIC_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(VANTRIC_FUZZ)
   # Instrument every library for coverage; the fuzz targets link the fuzzer's main.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
@@ -38,6 +43,9 @@ function(vantric_test name)
   target_compile_definitions(${name} PRIVATE VANTRIC_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set(env "QT_QPA_PLATFORM=offscreen")
+  if(VANTRIC_TSAN)
+    list(APPEND env "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")
+  endif()
   if(VANTRIC_SANITIZE)
     list(APPEND env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
                     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"

@@ -5,6 +5,8 @@
 #   PDF          a cups-pdf queue, for a PDF to look at
 #   Vantric_Reject  a second queue on the same printer, that tests make refuse jobs while one is being made
 #   Vantric_Dead    a queue whose printer never answers (nothing listens on its port)
+#   Vantric_Hung    a queue whose printer tests play themselves on 127.0.0.1:$hung_port: a listener that
+#                   accepts connections and never answers (while no test listens, it is like Vantric_Dead)
 #
 #   scripts/print-rig.sh start    start what is not running (idempotent, quick when all runs)
 #   scripts/print-rig.sh stop     stop what this script started and remove its queues
@@ -25,6 +27,7 @@ rig="${VANTRIC_RIG_DIR:-$top/.rig}"
 port="${VANTRIC_RIG_PORT:-8632}"
 queue="Vantric_IPP"
 uri="ipp://localhost:$port/ipp/print"
+hung_port="${VANTRIC_RIG_HUNG_PORT:-8633}"
 
 warn() { echo "print-rig: $*" >&2; }
 
@@ -111,6 +114,10 @@ add_queues() {
   if ! lpstat -p Vantric_Dead >/dev/null 2>&1; then
     lpadmin -p Vantric_Dead -v ipp://127.0.0.1:9/ipp/print -E 2>>"$rig/lpadmin.log" || warn "cannot add Vantric_Dead"
   fi
+  if ! lpstat -p Vantric_Hung >/dev/null 2>&1; then
+    lpadmin -p Vantric_Hung -v "ipp://127.0.0.1:$hung_port/ipp/print" -E 2>>"$rig/lpadmin.log" \
+      || warn "cannot add Vantric_Hung"
+  fi
   # Jobs that fail must not stop the queues for the jobs after them.
   for q in "$queue" Vantric_Reject; do
     lpadmin -p "$q" -o printer-error-policy=abort-job >/dev/null 2>&1 || true
@@ -150,6 +157,7 @@ stop() {
   lpadmin -x PDF >/dev/null 2>&1 || true
   lpadmin -x Vantric_Reject >/dev/null 2>&1 || true
   lpadmin -x Vantric_Dead >/dev/null 2>&1 || true
+  lpadmin -x Vantric_Hung >/dev/null 2>&1 || true
   if pid="$(running_pid "$rig/ippeveprinter.pid")"; then kill "$pid" 2>/dev/null; gone+=("$pid"); fi
   rm -f "$rig/ippeveprinter.pid"
   if [ -f "$rig/cupsd.started" ] && pid="$(running_pid /run/cups/cupsd.pid)"; then

@@ -93,7 +93,9 @@ public:
     void EndDoc();
     // Ends the job without sending anything: the printer drops the document, Printing is cleared, Aborted
     // set and OnAbortPrint raised. For a page that failed to draw (call it from the catch) or a handler that
-    // cancels the job; does nothing when no job runs.
+    // cancels the job; does nothing when no job runs. Called from an event handled while EndDoc hands the
+    // document over, it stops the hand-over: the printer takes back what it got, and EndDoc raises what
+    // became of the document ("Impression annulée : le document n'a pas été imprimé").
     void AbortDoc();
     // Maps page n onto its part of the sheet: logical (0, 0) is the corner of that part on the paper, the
     // unprintable margins taken off through the origin.

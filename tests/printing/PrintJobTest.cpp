@@ -231,6 +231,33 @@ TEST_F(PrintingTest, AFailedSendEndsTheJobWithoutAfterPrint)
     EXPECT_EQ(Fake->Documents().back().Result, FakeDocument::State::Sent);
 }
 
+TEST_F(PrintingTest, AnAbortWhileThePrinterTakesTheDocumentSendsNothingAndSaysSo)
+{
+    InstallOnePrinter();
+    TGmPrinter printer;
+    Watch(printer);
+    ASSERT_TRUE(printer.BeginDoc());
+    // The user's cancel, handled while the printer takes the document.
+    Fake->OnProcessMessages.Set([&] { printer.AbortDoc(); });
+    try {
+        printer.EndDoc();
+        ADD_FAILURE() << "a cancelled document was reported sent";
+    } catch (const plat::EPrinter& e) {
+        EXPECT_EQ(e.Message(), "Impression annulée : le document n'a pas été imprimé");
+    }
+    EXPECT_FALSE(printer.Printing());
+    EXPECT_FALSE(Fake->Printing());
+    EXPECT_TRUE(printer.Aborted());
+    EXPECT_EQ(Fake->Documents().back().Result, FakeDocument::State::Dropped);
+    EXPECT_EQ(FullLog(), (Lines{"BeforePrint", "StartDoc <document>", "StartPage portrait", "EndPage", "OnAbortPrint",
+                                "AbortDoc"}));
+
+    Fake->OnProcessMessages.Clear();
+    ASSERT_TRUE(printer.BeginDoc());   // and the next job runs
+    printer.EndDoc();
+    EXPECT_EQ(Fake->Documents().back().Result, FakeDocument::State::Sent);
+}
+
 TEST_F(PrintingTest, APageThatFailsToDrawIsEndedFromTheCatchAndNothingIsSent)
 {
     InstallOnePrinter();

@@ -3,7 +3,9 @@
 // Skipped when the rig does not run.
 
 #include "../platform/printer/PdfTools.h"
+#include "../platform/printer/ThreadCount.h"
 
+#include "CupsProxy.h"
 #include "PrintingFixture.h"
 #include "RigJobs.h"
 
@@ -13,11 +15,17 @@
 #include "platform/printer/cups/CupsPrinterDevice.h"
 #include "platform/surface/Surface.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cups/cups.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -42,6 +50,19 @@ plat::Bitmap FramedPicture()
     return b;
 }
 
+// The state CUPS gives the job of that title on the rig's queue (asked directly, not through the device).
+std::optional<ipp_jstate_t> JobStateAtCups(const std::string& title)
+{
+    cups_job_t* jobs = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "Vantric_IPP", 0, CUPS_WHICHJOBS_ALL);
+    std::optional<ipp_jstate_t> state;
+    for (int i = 0; i < n; ++i)
+        if (jobs[i].title && title == jobs[i].title)
+            state = jobs[i].state;
+    cupsFreeJobs(n, jobs);
+    return state;
+}
+
 class PrintRig : public PrintingTest {
 protected:
     void SetUp() override
@@ -49,7 +70,8 @@ protected:
         PrintingTest::SetUp();
         if (!fs::is_directory(RigDir() / "jobs"))
             GTEST_SKIP() << "the print rig does not run (scripts/print-rig.sh start)";
-        auto device = std::make_unique<plat::CupsPrinterDevice>();
+        m_threadsBefore = threadcount::ThreadsOfProcess();
+        auto device = std::make_unique<plat::CupsPrinterDevice>(Timeouts, Server);
         Cups = device.get();
         m_previous = plat::InstallPrinter(std::move(device));
         m_installed = true;
@@ -62,15 +84,39 @@ protected:
     void TearDown() override
     {
         Printer.reset();
-        if (m_installed)
+        if (m_installed) {
             plat::InstallPrinter(std::move(m_previous));
+            // The device is gone, and every thread it talked to CUPS on with it.
+            EXPECT_EQ(threadcount::ThreadsOfProcess(), m_threadsBefore);
+        }
         PrintingTest::TearDown();
+    }
+
+    // The window: a timer that counts its ticks, and the device letting it run while it waits.
+    void KeepWindowAlive()
+    {
+        m_timer = std::make_unique<QTimer>();
+        m_timer->setInterval(20);
+        QObject::connect(m_timer.get(), &QTimer::timeout, [this] { ++Ticks; });
+        m_timer->start();
+        Cups->OnProcessMessages.Set([] { QCoreApplication::processEvents(); });
+    }
+
+    // The message EndDoc raised, or "" when it reported the document sent.
+    std::string EndDocMessage()
+    {
+        try {
+            Printer->EndDoc();
+        } catch (const plat::EPrinter& e) {
+            return e.Message();
+        }
+        return {};
     }
 
     // One A4 portrait page with picture drawn G and H millimetres from the printable area's corner at its
     // natural size, as the page list draws it.
     void PrintPage(const std::string& title, const plat::Bitmap& picture, Extended g, Extended h,
-                   TGmOrientation orientation = gmPortrait)
+                   TGmOrientation orientation = gmPortrait, bool end = true)
     {
         Printer->SetTitle(title);
         Printer->SetOrientation(orientation);
@@ -85,15 +131,22 @@ protected:
                         plat::RoundToInt((top + picture.GetHeight() / 96.0L) * ppiY)};
         Printer->Canvas().StretchDIBits(dest, plat::Rect{0, 0, picture.GetWidth(), picture.GetHeight()}, picture,
                                         0x00CC0020);
-        Printer->EndDoc();
+        if (end)
+            Printer->EndDoc();
     }
 
+    // The device's limits and CUPS server (empty: the system's), as a fixture sets them before SetUp.
+    plat::CupsTimeouts Timeouts;
+    std::string Server;
     plat::CupsPrinterDevice* Cups = nullptr;
     std::unique_ptr<TGmPrinter> Printer;
+    int Ticks = 0;
 
 private:
     std::unique_ptr<plat::PrinterDevice> m_previous;
     bool m_installed = false;
+    int m_threadsBefore = 0;
+    std::unique_ptr<QTimer> m_timer;
 };
 
 struct SettingsRow {
@@ -255,6 +308,30 @@ TEST_F(PrintRig, ADocumentTheQueueRefusesIsAFailureNotAPrint)
     EXPECT_EQ(FullLog(), std::vector<std::string>{"BeforePrint"});
 }
 
+TEST_F(PrintRig, APrinterThatAcceptsAndThenStopsAnsweringGetsTheBoxInTimeWhileTheWindowLives)
+{
+    int index = Cups->IndexOf("Vantric_Hung");
+    if (index < 0)
+        GTEST_SKIP() << "no Vantric_Hung queue";
+    const std::string uri = Cups->Entry(index).Port;   // ipp://127.0.0.1:<port>/ipp/print
+    const size_t colon = uri.rfind(':');
+    cupsproxy::Proxy printer("", std::atoi(uri.c_str() + colon + 1), cupsproxy::Mode::Silent);
+    if (!printer.Listening())
+        GTEST_SKIP() << "cannot listen as the printer of " << uri;
+    Printer->SetPrinterIndex(index);
+    Watch(*Printer);
+    KeepWindowAlive();
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Printer->BeginDoc());
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(Shown, std::vector<std::string>{"Unable to print... No Printer available."});
+    EXPECT_TRUE(FullLog().empty());
+    // Bounded by the reachability limit (with the slack of a stopping exchange), the window alive throughout.
+    EXPECT_LT(waited, Timeouts.Reach + std::chrono::seconds(3));
+    EXPECT_GT(Ticks, 10);
+}
+
 TEST_F(PrintRig, APrinterThatDoesNotAnswerGetsTheBoxAndNoJob)
 {
     int index = Cups->IndexOf("Vantric_Dead");
@@ -266,5 +343,92 @@ TEST_F(PrintRig, APrinterThatDoesNotAnswerGetsTheBoxAndNoJob)
     EXPECT_EQ(Shown, std::vector<std::string>{"Unable to print... No Printer available."});
     EXPECT_TRUE(FullLog().empty());
 }
+
+// The device talks to the rig's cupsd through a proxy that misbehaves as the row says, with short limits.
+enum class AbortWhen { Never, DocumentStarts };
+
+struct FlakyRow {
+    const char* name;
+    cupsproxy::Mode mode;
+    AbortWhen abort;
+    const char* message;                   // what EndDoc raises ("" for none: the document counts as sent)
+    std::optional<ipp_jstate_t> atCups;    // the job's state at CUPS afterwards (none: any)
+    friend void PrintTo(const FlakyRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class PrintRigFlaky : public PrintRig, public testing::WithParamInterface<FlakyRow> {
+protected:
+    PrintRigFlaky() : m_proxy(cupsServer())
+    {
+        Timeouts.Send = std::chrono::milliseconds(1500);
+        Timeouts.JobCheck = std::chrono::milliseconds(1500);
+        Server = m_proxy.Server();
+    }
+
+    void SetUp() override
+    {
+        if (!m_proxy.Listening())
+            GTEST_SKIP() << "the proxy cannot listen";
+        PrintRig::SetUp();
+    }
+
+    cupsproxy::Proxy m_proxy;
+};
+
+TEST_P(PrintRigFlaky, TheUserIsToldWhatBecameOfTheJob)
+{
+    const FlakyRow& row = GetParam();
+    Watch(*Printer);
+    KeepWindowAlive();
+    std::string title = UniqueTitle(row.name);
+    PrintPage(title, FramedPicture(), 20, 30, gmPortrait, false);
+    m_proxy.SetMode(row.mode);
+    if (row.abort == AbortWhen::DocumentStarts)
+        Cups->OnProcessMessages.Set([this] {
+            QCoreApplication::processEvents();
+            if (m_proxy.DocumentStarted() && Printer->Printing())
+                Printer->AbortDoc();
+        });
+
+    const std::string message = EndDocMessage();
+    EXPECT_EQ(message, row.message);
+    EXPECT_FALSE(Printer->Printing());
+    EXPECT_FALSE(Cups->Printing());
+    EXPECT_GT(Ticks, 0);
+    std::vector<std::string> events{"BeforePrint"};
+    if (row.abort != AbortWhen::Never)
+        events.push_back("OnAbortPrint");
+    if (message.empty())
+        events.push_back("AfterPrint");
+    EXPECT_EQ(FullLog(), events);
+    m_proxy.SetMode(cupsproxy::Mode::Forward);
+
+    auto state = JobStateAtCups(title);
+    ASSERT_TRUE(state) << "CUPS has no job " << title;
+    if (row.atCups) {
+        EXPECT_EQ(*state, *row.atCups);
+    }
+    if (message.empty()) {
+        EXPECT_GT(Cups->LastJobId(), 0);
+        EXPECT_TRUE(WaitForJob(title)) << "the printer did not get the job reported sent";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rig, PrintRigFlaky,
+    testing::Values(
+        // CUPS took the whole document and holds the job: it prints, so it is no failure.
+        FlakyRow{"LostConfirmationOfAJobCupsHolds", cupsproxy::Mode::MuteAfterDocument, AbortWhen::Never, "",
+                 std::nullopt},
+        FlakyRow{"NoAnswerAtAllAfterTheDocument", cupsproxy::Mode::HangAfterDocument, AbortWhen::Never,
+                 "L'imprimante \"Vantric_IPP\" ne répond plus : impossible de savoir si le document a été imprimé, "
+                 "vérifiez l'imprimante",
+                 std::nullopt},
+        // Part of a document is taken back from CUPS: it would never print.
+        FlakyRow{"DocumentHeldBack", cupsproxy::Mode::StallDocument, AbortWhen::Never,
+                 "L'imprimante \"Vantric_IPP\" ne répond pas : le document n'a pas été imprimé", IPP_JSTATE_CANCELED},
+        FlakyRow{"AbortWhileTheDocumentGoes", cupsproxy::Mode::StallDocument, AbortWhen::DocumentStarts,
+                 "Impression annulée : le document n'a pas été imprimé", IPP_JSTATE_CANCELED}),
+    [](const testing::TestParamInfo<FlakyRow>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Dib, Resolution,
 
 struct TiffCase {
     const char* name;
-    TiffSpec spec;
+    TiffLayout layout;
     plat::PixelFormat format;
 };
 VANTRIC_PRINTS_NAME(TiffCase)
@@ -68,22 +68,22 @@ class NativeTiff : public ::testing::TestWithParam<TiffCase> {};
 
 TEST_P(NativeTiff, DecodesPixelsFormatAndResolution)
 {
-    const TiffSpec& spec = GetParam().spec;
-    const std::vector<uint8_t> tiff = MakeTiff(spec);
+    const TiffLayout& layout = GetParam().layout;
+    const std::vector<uint8_t> tiff = MakeTiff(layout);
     plat::Bitmap picture;
     ASSERT_TRUE(twain_image::Read(tiff.data(), tiff.size(), picture));
-    ASSERT_EQ(spec.width, picture.GetWidth());
-    ASSERT_EQ(spec.height, picture.GetHeight());
+    ASSERT_EQ(layout.width, picture.GetWidth());
+    ASSERT_EQ(layout.height, picture.GetHeight());
     EXPECT_EQ(GetParam().format, picture.GetPixelFormat());
     EXPECT_EQ(7874, picture.XPelsPerMeter()); // 200 dots per inch
-    for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width; ++x)
-            EXPECT_EQ(TiffTestColour(spec, x, y), static_cast<uint32_t>(picture.GetPixel(x, y))) << x << "," << y;
+    for (int y = 0; y < layout.height; ++y)
+        for (int x = 0; x < layout.width; ++x)
+            EXPECT_EQ(TiffTestColour(layout, x, y), static_cast<uint32_t>(picture.GetPixel(x, y))) << x << "," << y;
 }
 
-TiffSpec Tiff(int bits, uint16_t compression, bool tiled = false, bool minIsWhite = false)
+TiffLayout Tiff(int bits, uint16_t compression, bool tiled = false, bool minIsWhite = false)
 {
-    TiffSpec s;
+    TiffLayout s;
     s.bits = bits;
     s.compression = compression;
     s.tiled = tiled;

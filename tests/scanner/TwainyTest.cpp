@@ -51,9 +51,9 @@ TEST_P(AcquisitionOrder, RunsTheExchangesInOrderAndDeliversThePictureOnce)
     const OrderCase& c = GetParam();
     script.Timing = c.timing;
     script.DelayMs = 30;
-    TiffSpec spec;
+    TiffLayout layout;
     if (c.tiff)
-        script.Transfers[0].Native = MakeTiff(spec);
+        script.Transfers[0].Native = MakeTiff(layout);
     twainy->ShowUI = c.showUI;
     Acquire();
 
@@ -81,8 +81,8 @@ TEST_P(AcquisitionOrder, RunsTheExchangesInOrderAndDeliversThePictureOnce)
     EXPECT_EQ(0, twainy->TransferState());
     const plat::Bitmap& picture = twainy->ScannedBmp();
     if (c.tiff) {
-        ASSERT_EQ(spec.width, picture.GetWidth());
-        EXPECT_EQ(TiffTestColour(spec, 2, 1), static_cast<uint32_t>(picture.GetPixel(2, 1)));
+        ASSERT_EQ(layout.width, picture.GetWidth());
+        EXPECT_EQ(TiffTestColour(layout, 2, 1), static_cast<uint32_t>(picture.GetPixel(2, 1)));
         EXPECT_EQ(7874, picture.XPelsPerMeter());
     } else {
         ASSERT_EQ(2, picture.GetWidth());

@@ -45,6 +45,11 @@ EPrinter EPrinter::NoDefaultPrinter() { return EPrinter("Aucune imprimante par d
 EPrinter EPrinter::NotSupported() { return EPrinter("Opération non supportée par l'imprimante sélectionnée"); }
 EPrinter EPrinter::Printing() { return EPrinter("Impression en cours"); }
 EPrinter EPrinter::NotPrinting() { return EPrinter("L'imprimante n'imprime pas pour l'instant"); }
+EPrinter EPrinter::Cancelled() { return EPrinter("Impression annulée : le document n'a pas été imprimé"); }
+EPrinter EPrinter::CancelledTooLate()
+{
+    return EPrinter("Impression annulée trop tard : l'imprimante a déjà le document");
+}
 
 EOutOfMemory::EOutOfMemory() : Exception("Mémoire insuffisante") {}
 

@@ -75,6 +75,9 @@ public:
     static EPrinter NotSupported();       // "Opération non supportée par l'imprimante sélectionnée"
     static EPrinter Printing();           // "Impression en cours"
     static EPrinter NotPrinting();        // "L'imprimante n'imprime pas pour l'instant"
+    // A job cancelled while its document was being handed over: nothing will be printed, or it came too late.
+    static EPrinter Cancelled();          // "Impression annulée : le document n'a pas été imprimé"
+    static EPrinter CancelledTooLate();   // "Impression annulée trop tard : l'imprimante a déjà le document"
 };
 
 // "Mémoire insuffisante": an allocation asked for more than the platform allows.

@@ -21,7 +21,7 @@ inline long double RoundHalfEven(long double v)
 inline int RoundToInt(long double v) { return static_cast<int>(RoundHalfEven(v)); }
 inline int64_t RoundToInt64(long double v) { return static_cast<int64_t>(RoundHalfEven(v)); }
 
-// Integer part toward zero, as Pascal's Trunc.
+// Integer part: the fraction dropped, toward zero (2.7 gives 2, -2.7 gives -2).
 inline int TruncToInt(long double v) { return static_cast<int>(std::trunc(v)); }
 
 } // namespace plat

@@ -101,6 +101,10 @@ void FakePrinterDevice::DriverEndDoc()
         m_failEndDoc.reset();
         throw EPrinter(message);
     }
+    // The hand-over lets the window live, as a real printer's does.
+    ProcessMessages();
+    if (SendCancelled())
+        throw EPrinter::Cancelled();
     m_calls.push_back("EndDoc");
     m_documents.back().Result = FakeDocument::State::Sent;
 }

@@ -121,7 +121,8 @@ const PrinterNames& PrinterDevice::CurrentNames()
 
 DevMode& PrinterDevice::CurrentBlock()
 {
-    const PrinterNames& names = CurrentNames();
+    // Copies: a driver that lets the window process events may see the list read again meanwhile.
+    const PrinterNames names = CurrentNames();
     auto it = m_blocks.find(names.Device);
     if (it == m_blocks.end())
         it = m_blocks.emplace(names.Device, DriverDefaults(names)).first;
@@ -145,7 +146,7 @@ void PrinterDevice::SetPrinter(const PrinterNames& names, const DevMode* mode)
     int index = FindPrinter(names.Device);
     if (index < 0)
         throw EPrinter::NoDefaultPrinter();
-    const PrinterNames& printer = m_printers[static_cast<size_t>(index)].Names;
+    const PrinterNames printer = m_printers[static_cast<size_t>(index)].Names;
     DevMode block = mode ? *mode : DriverDefaults(printer);
     if (mode)
         DriverValidate(printer, block);
@@ -197,7 +198,8 @@ DeviceMetrics PrinterDevice::GetMetrics()
     if (PrinterCount() == 0)
         throw EPrinter::NoDefaultPrinter();
     DevMode& block = CurrentBlock();
-    return DriverMetrics(CurrentNames(), block);
+    const PrinterNames names = CurrentNames();
+    return DriverMetrics(names, block);
 }
 
 int PrinterDevice::GetDeviceCaps(int index)
@@ -222,7 +224,7 @@ std::unique_ptr<InformationContext> PrinterDevice::CreateIC(const std::string&, 
     int index = FindPrinter(device);
     if (index < 0)
         return nullptr;
-    const PrinterNames& printer = m_printers[static_cast<size_t>(index)].Names;
+    const PrinterNames printer = m_printers[static_cast<size_t>(index)].Names;
     if (!DriverReachable(printer))
         return nullptr;
     return std::make_unique<InformationContext>(printer.Device);
@@ -233,7 +235,8 @@ int PrinterDevice::DeviceCapabilities(const std::string& device, const std::stri
     int index = FindPrinter(device);
     if (index < 0 || (capability != DC_ORIENTATION && capability != DC_DUPLEX))
         return -1;
-    return DriverCapabilities(m_printers[static_cast<size_t>(index)].Names, capability);
+    const PrinterNames printer = m_printers[static_cast<size_t>(index)].Names;
+    return DriverCapabilities(printer, capability);
 }
 
 void PrinterDevice::BeginDoc()
@@ -290,18 +293,26 @@ void PrinterDevice::NewPage()
 void PrinterDevice::EndDoc()
 {
     CheckPrinting();
+    if (m_sending)
+        throw EPrinter::Printing();   // asked again from an event handled during the hand-over
+    m_sending = true;
+    m_cancelSend = false;
     try {
         if (m_pageOpen) {
             m_pageOpen = false;
             DriverEndPage();
         }
         DriverEndDoc();
+        if (m_cancelSend)
+            throw EPrinter::CancelledTooLate();
     } catch (...) {
         DriverAbortDoc();
+        m_sending = false;
         m_printing = false;
         m_aborted = true;
         throw;
     }
+    m_sending = false;
     m_printing = false;
 }
 
@@ -309,6 +320,12 @@ void PrinterDevice::Abort() noexcept
 {
     if (!m_printing)
         return;
+    if (m_sending) {
+        // The hand-over is under way further up the stack: it stops there and EndDoc reports.
+        m_cancelSend = true;
+        m_aborted = true;
+        return;
+    }
     DriverAbortDoc();
     m_printing = false;
     m_pageOpen = false;

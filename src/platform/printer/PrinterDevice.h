@@ -127,6 +127,9 @@ public:
     // dropped, Printing is cleared and the error raised: a document is never reported sent when it was not.
     void EndDoc();
     // Drops the running document; nothing is sent. Does nothing when not printing; never raises.
+    // Reached through OnProcessMessages while EndDoc hands the document over, it stops the hand-over: the
+    // driver takes back what the printer holds of the document, and EndDoc raises what became of it
+    // ("Impression annulée..." when nothing will be printed). Printing stays set until EndDoc returns.
     void Abort() noexcept;
 
     // The surface of the current sheet; its class name is "TPrinterCanvas".
@@ -161,6 +164,10 @@ protected:
 
     // For drivers: lets the program process its events (raises OnProcessMessages).
     void ProcessMessages() { OnProcessMessages(); }
+    // For drivers, while DriverEndDoc runs: Abort was asked meanwhile. The driver stops, takes back what the
+    // printer holds of the document and raises what became of it (EPrinter::Cancelled when nothing will be
+    // printed). A driver that ends normally has delivered the document, and EndDoc says it came too late.
+    bool SendCancelled() const { return m_cancelSend; }
 
 private:
     void LoadPrinters();
@@ -180,6 +187,8 @@ private:
     bool m_printing = false;
     bool m_aborted = false;
     bool m_pageOpen = false;
+    bool m_sending = false;       // inside DriverEndDoc
+    bool m_cancelSend = false;    // Abort was asked while sending
     int m_pageNumber = 0;
     DevMode m_sheetMode;
 };

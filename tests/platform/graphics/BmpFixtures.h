@@ -199,7 +199,7 @@ namespace fixtures {
 
 // One .ico entry: the colour image (BMP rows under a header whose height counts image and mask) and
 // the 1-bit mask (set = transparent). alpha, when given, fills the fourth byte of 32-bit pixels.
-struct IconEntrySpec {
+struct IconEntryLayout {
     BmpLayout Image;
     std::vector<std::vector<bool>> Transparent;  // top row first
     std::vector<std::vector<uint8_t>> Alpha;     // 32 bits only
@@ -207,7 +207,7 @@ struct IconEntrySpec {
     bool DropMask = false;
 };
 
-inline std::vector<uint8_t> IconEntryBytes(const IconEntrySpec& e)
+inline std::vector<uint8_t> IconEntryBytes(const IconEntryLayout& e)
 {
     if (e.Png)
         return {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
@@ -238,7 +238,7 @@ inline std::vector<uint8_t> IconEntryBytes(const IconEntrySpec& e)
     return v;
 }
 
-inline std::vector<uint8_t> MakeIco(const std::vector<IconEntrySpec>& entries, uint16_t type = 1)
+inline std::vector<uint8_t> MakeIco(const std::vector<IconEntryLayout>& entries, uint16_t type = 1)
 {
     std::vector<uint8_t> file;
     Put16(file, 0);

@@ -13,7 +13,7 @@
 
 namespace {
 
-using fixtures::IconEntrySpec;
+using fixtures::IconEntryLayout;
 using fixtures::Rgb;
 using plat::Icon;
 
@@ -21,9 +21,9 @@ const Rgb Black{0, 0, 0}, White{255, 255, 255}, Red{255, 0, 0}, Blue{0, 0, 255};
 
 // A square entry of the given size and depth: red, with a transparent top-left pixel (black behind it)
 // and one "inverting" pixel at top-right (transparent in the mask, blue in the image).
-IconEntrySpec Entry(int size, int bits)
+IconEntryLayout Entry(int size, int bits)
 {
-    IconEntrySpec e;
+    IconEntryLayout e;
     e.Image.Bits = bits;
     e.Image.Width = size;
     e.Image.Rows.assign(static_cast<size_t>(size), std::vector<Rgb>(static_cast<size_t>(size), Red));
@@ -75,7 +75,7 @@ TEST(Icon, ReadsTheChosenEntryAndShowsItOnWhite)
 
 struct ChoiceCase {
     const char* Name;
-    std::vector<IconEntrySpec> Entries;
+    std::vector<IconEntryLayout> Entries;
     int Chosen;
 };
 
@@ -86,9 +86,9 @@ TEST_P(IconChoice, PicksTheEntryNearestTo32)
     EXPECT_EQ(Load(fixtures::MakeIco(GetParam().Entries)).ChosenEntry(), GetParam().Chosen);
 }
 
-IconEntrySpec PngEntry()
+IconEntryLayout PngEntry()
 {
-    IconEntrySpec e = Entry(32, 32);
+    IconEntryLayout e = Entry(32, 32);
     e.Png = true;
     return e;
 }
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Icon, AlphaChannelIsBlendedOnWhite)
 {
-    IconEntrySpec e = Entry(2, 32);
+    IconEntryLayout e = Entry(2, 32);
     e.Alpha = {{0, 255}, {128, 255}};
     e.Transparent.clear();  // icons with alpha often leave the mask empty
     const Icon icon = Load(fixtures::MakeIco({e}));
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Erreur de lecture du flux"},
         BadIconCase{"MissingMask",
                     [] {
-                        IconEntrySpec e = Entry(16, 4);
+                        IconEntryLayout e = Entry(16, 4);
                         e.DropMask = true;
                         return fixtures::MakeIco({e});
                     },

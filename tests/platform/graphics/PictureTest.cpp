@@ -68,7 +68,7 @@ std::vector<uint8_t> JpegBytes()
 
 std::vector<uint8_t> IcoBytes()
 {
-    fixtures::IconEntrySpec e;
+    fixtures::IconEntryLayout e;
     e.Image.Width = 4;
     e.Image.Rows.assign(4, std::vector<fixtures::Rgb>(4, fixtures::Rgb{0, 0, 255}));
     return fixtures::MakeIco({e});

@@ -6,11 +6,13 @@
 #include "platform/core/Exceptions.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/printer/cups/CupsPrinterDevice.h"
+#include "platform/printer/cups/PdfDocument.h"
 #include "platform/printer/cups/PdfFilePrinterDevice.h"
 #include "platform/surface/Surface.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 using namespace plat;
@@ -151,6 +153,76 @@ TEST_F(PdfPrinting, PicturesLandWhereTheMappingPutsThemOnEachSheet)
     EXPECT_TRUE(page2->IsColor(996, 36, 255, 255, 255));
 }
 
+// Two sheets: a 24-bit picture with a blue square drawn over its corner afterwards, then a landscape sheet
+// with an indexed picture. Answers the finished PDF.
+std::string TwoSheets(PdfDocument& doc, const Bitmap& rgb, const Bitmap& indexed)
+{
+    doc.StartSheet(DeviceMetrics{2480, 3508, 2400, 3400, 40, 54, 300, 300});
+    Surface& canvas = doc.Canvas();
+    canvas.StretchDIBits(Rect{300, 300, 300 + 3 * 61, 300 + 3 * 43}, Rect{0, 0, 61, 43}, rgb, 0x00CC0020);
+    canvas.GetBrush().SetColor(RGBColor(0, 0, 255));
+    canvas.FillRect(Rect{290, 290, 330, 330});
+    doc.EndSheet();
+    doc.StartSheet(DeviceMetrics{3508, 2480, 3400, 2400, 54, 40, 300, 300});
+    doc.Canvas().StretchBitmap(Rect{1000, 200, 1000 + 4 * 61, 200 + 4 * 43}, indexed, 0x00CC0020);
+    doc.EndSheet();
+    return doc.Finish();
+}
+
+TEST_F(PdfPrinting, OutputThePicturesCannotBePutIntoIsDrawnAgainWithTheWritersOwnLosslessPictures)
+{
+    const Bitmap rgb = NoisyBitmap(61, 43, PixelFormat::Bit24);
+    const Bitmap indexed = NoisyBitmap(61, 43, PixelFormat::Bit4);
+    PdfDocument usual("usual");
+    const std::string fast = TwoSheets(usual, rgb, indexed);
+    EXPECT_FALSE(usual.Redrawn());
+
+    // A writer that spaces its dictionaries otherwise: the placeholders are not found.
+    PdfDocument other("other");
+    other.SetWriterOutputFilter([](std::string& pdf) {
+        for (size_t at; (at = pdf.find("/Subtype /Image")) != std::string::npos;)
+            pdf.replace(at, 15, "/Subtype/Image");
+    });
+    const std::string redrawn = TwoSheets(other, rgb, indexed);
+    EXPECT_TRUE(other.Redrawn());
+
+    std::ofstream(Dir / "fast.pdf", std::ios::binary) << fast;
+    std::ofstream(Dir / "redrawn.pdf", std::ios::binary) << redrawn;
+    auto pictures = pdftools::Pictures(Dir / "redrawn.pdf");
+    ASSERT_EQ(pictures.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const Bitmap& source = i == 0 ? rgb : indexed;
+        ASSERT_EQ(pictures[i].Width, 61);
+        ASSERT_EQ(pictures[i].Height, 43);
+        int wrong = 0;
+        for (int y = 0; y < 43; ++y)
+            for (int x = 0; x < 61; ++x) {
+                Color c = source.GetPixel(x, y);
+                wrong += !pictures[i].IsColor(x, y, RedOf(c), GreenOf(c), BlueOf(c), 0);
+            }
+        EXPECT_EQ(wrong, 0) << "picture " << i;
+    }
+    // The printed sheets are those of the usual path, the square still over the picture.
+    for (int page : {1, 2}) {
+        auto a = pdftools::Rasterise(Dir / "fast.pdf", 150, page);
+        auto b = pdftools::Rasterise(Dir / "redrawn.pdf", 150, page);
+        ASSERT_TRUE(a && b);
+        ASSERT_EQ(a->Width, b->Width);
+        ASSERT_EQ(a->Height, b->Height);
+        int differing = 0;
+        for (int y = 0; y < a->Height; ++y)
+            for (int x = 0; x < a->Width; ++x) {
+                const uint8_t* p = a->At(x, y);
+                differing += !b->IsColor(x, y, p[0], p[1], p[2], 2);
+            }
+        EXPECT_EQ(differing, 0) << "page " << page;
+    }
+    // The square over the picture's corner: device (290, 290)-(330, 330) from the printable corner at
+    // (40, 54), at half the resolution.
+    auto first = pdftools::Rasterise(Dir / "redrawn.pdf", 150, 1);
+    EXPECT_TRUE(first->IsColor(175, 182, 0, 0, 255));
+}
+
 TEST_F(PdfPrinting, AFileThatCannotBeWrittenFailsTheJobAndLeavesNothing)
 {
     auto missing = Dir / "gone" / "out.pdf";
@@ -161,6 +233,27 @@ TEST_F(PdfPrinting, AFileThatCannotBeWrittenFailsTheJobAndLeavesNothing)
     EXPECT_THROW(Device->EndDoc(), EFCreateError);
     EXPECT_FALSE(Device->Printing());
     EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_TRUE(std::filesystem::is_empty(Dir));
+}
+
+TEST_F(PdfPrinting, AnAbortWhileTheFileIsWrittenLeavesNoFile)
+{
+    Device->BeginDoc();
+    Device->Canvas().StretchBitmap(Rect{0, 0, 10, 10}, SolidBitmap(2, 2, 0), 0x00CC0020);
+    // The first pump comes once the document is made, the next while the file is being written.
+    int pumps = 0;
+    Device->OnProcessMessages.Set([&] {
+        if (++pumps == 2)
+            Device->Abort();
+    });
+    try {
+        Device->EndDoc();
+        ADD_FAILURE() << "a cancelled document was written";
+    } catch (const EPrinter& e) {
+        EXPECT_EQ(e.Message(), "Impression annulée : le document n'a pas été imprimé");
+    }
+    EXPECT_EQ(pumps, 2);
+    EXPECT_FALSE(Device->Printing());
     EXPECT_TRUE(std::filesystem::is_empty(Dir));
 }
 

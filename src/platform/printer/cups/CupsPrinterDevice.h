@@ -3,17 +3,26 @@
 // settings and metrics read from the printer, and documents sent as PDF with the settings as IPP job
 // attributes (copies, collation, colour mode, quality, sides, media, orientation).
 //
-// Every exchange with CUPS or a printer runs on a worker thread and is waited for a bounded time, raising
-// OnProcessMessages meanwhile: a printer that does not answer can slow printing, never freeze the window.
+// Every exchange with CUPS or a printer runs on the device's own worker threads and is waited for a
+// bounded time, raising OnProcessMessages meanwhile: a printer that does not answer can slow printing,
+// never freeze the window. The threads end with the device.
+//
+// What a job became is reported as it is: a document CUPS confirmed, or whose confirmation was lost but
+// which CUPS holds, is sent; one that never reached CUPS whole is not; when CUPS cannot say, the error
+// tells the user to check the printer. Abort during the hand-over takes the job back from CUPS.
 
 #include "PdfPrinterDevice.h"
 
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace plat {
+
+class DeviceWorker;
+class CupsSession;
 
 struct CupsTimeouts {
     std::chrono::milliseconds List{5000};          // reading the destinations
@@ -21,6 +30,7 @@ struct CupsTimeouts {
     std::chrono::milliseconds Reach{2500};         // the reachability question
     std::chrono::milliseconds Send{120000};        // handing a document over
     std::chrono::milliseconds ReachCached{3000};   // how long an answer to the reachability question holds
+    std::chrono::milliseconds JobCheck{3000};      // asking about, or taking back, a job whose hand-over failed
 };
 
 // The state of a job as CUPS reports it.
@@ -33,13 +43,16 @@ struct CupsJobStatus {
 
 class CupsPrinterDevice : public PdfPrinterDevice {
 public:
-    explicit CupsPrinterDevice(CupsTimeouts timeouts = {});
+    // server: the CUPS server to use ("host:port" or a socket path) instead of the system's; empty for the
+    // system's.
+    explicit CupsPrinterDevice(CupsTimeouts timeouts = {}, std::string server = {});
+    // Stops what the worker threads are doing and joins them.
     ~CupsPrinterDevice() override;
 
-    // The job number CUPS gave the last document sent (0 before any).
+    // The job number CUPS gave the last document it holds (0 before any).
     int LastJobId() const { return m_lastJobId; }
-    // Asks CUPS about a job.
-    CupsJobStatus QueryJob(int jobId) const;
+    // Asks CUPS about a job (Unknown when it does not answer in time).
+    CupsJobStatus QueryJob(int jobId);
 
     // The IPP job attributes a document with this block would be sent with, as name=value pairs, for a
     // printer supporting everything (what the printer does not support is left out when sending).
@@ -57,7 +70,13 @@ protected:
     void SendDocument(const Job& job, const std::string& pdf) override;
 
 private:
-    const Facts& FactsOf(const PrinterNames& printer);
+    std::shared_ptr<const Facts> FactsOf(const PrinterNames& printer);
+    // Runs work in a session on a worker thread, bounded by limit, the window kept alive; none when the time
+    // is up. A follow-up session is not cut short by the call being stopped (see CupsSession).
+    template <class T, class Work>
+    std::optional<T> Ask(std::chrono::milliseconds limit, bool followUp, Work work);
+    // What CUPS holds of a job after asking for it to be withdrawn.
+    CupsJobStatus Withdraw(int jobId);
 
     CupsTimeouts m_timeouts;
     std::map<std::string, std::shared_ptr<const Facts>> m_facts;
@@ -67,6 +86,8 @@ private:
     };
     std::map<std::string, Reach> m_reach;
     int m_lastJobId = 0;
+    // Last: its threads are joined before anything else of the device goes.
+    std::unique_ptr<DeviceWorker> m_worker;
 };
 
 } // namespace plat

@@ -69,6 +69,8 @@ void PdfFilePrinterDevice::SendDocument(const Job&, const std::string& pdf)
         data += n;
         left -= n;
         ProcessMessages();
+        if (SendCancelled())
+            throw EPrinter::Cancelled();   // the file is left as it was: QSaveFile drops what it wrote
     }
     if (left > 0 || !file.commit())
         throw EFCreateError(QFileInfo(path).absoluteFilePath().toStdString(), file.errorString().toStdString());

@@ -211,6 +211,46 @@ int PdfPictures::Add(const Bitmap& bitmap, const Rect& source)
     return static_cast<int>(m_pictures.size()) - 1;
 }
 
+Bitmap PdfPictures::Decode(int index) const
+{
+    const Picture& p = m_pictures.at(static_cast<size_t>(index));
+    const size_t width = static_cast<size_t>(p.Width), height = static_cast<size_t>(p.Height);
+    if (p.Colors == 3) {
+        const size_t rowBytes = width * 3;
+        const std::vector<uint8_t> raw = InflateZlib(p.Data.data(), p.Data.size(), (rowBytes + 1) * height);
+        if (raw.size() != (rowBytes + 1) * height)
+            throw DamagedPdf("image tronquée");
+        Bitmap b(p.Width, p.Height, PixelFormat::Bit24);
+        std::vector<uint8_t> row(rowBytes, 0);
+        for (size_t y = 0; y < height; ++y) {
+            const uint8_t* in = raw.data() + (rowBytes + 1) * y + 1;   // past the row's filter byte ("Up")
+            for (size_t i = 0; i < rowBytes; ++i)
+                row[i] = static_cast<uint8_t>(row[i] + in[i]);
+            uint8_t* out = b.ScanLine(static_cast<int>(y));
+            for (size_t x = 0; x < width; ++x) {
+                out[3 * x] = row[3 * x + 2];
+                out[3 * x + 1] = row[3 * x + 1];
+                out[3 * x + 2] = row[3 * x];
+            }
+        }
+        return b;
+    }
+    const int bits = p.BitsPerComponent;
+    const size_t rowBytes = (width * static_cast<size_t>(bits) + 7) / 8;
+    const std::vector<uint8_t> raw = InflateZlib(p.Data.data(), p.Data.size(), rowBytes * height);
+    if (raw.size() != rowBytes * height)
+        throw DamagedPdf("image tronquée");
+    Bitmap b(p.Width, p.Height, bits == 1 ? PixelFormat::Bit1 : bits == 4 ? PixelFormat::Bit4 : PixelFormat::Bit8);
+    std::vector<PaletteEntry> palette;
+    for (size_t i = 0; i + 2 < p.Palette.size(); i += 3)
+        palette.push_back(PaletteEntry{static_cast<uint8_t>(p.Palette[i + 2]), static_cast<uint8_t>(p.Palette[i + 1]),
+                                       static_cast<uint8_t>(p.Palette[i]), 0});
+    b.SetPalette(std::move(palette));
+    for (size_t y = 0; y < height; ++y)
+        std::memcpy(b.ScanLine(static_cast<int>(y)), raw.data() + rowBytes * y, rowBytes);
+    return b;
+}
+
 size_t PdfPictures::EncodedBytes() const
 {
     size_t total = 0;

@@ -6,6 +6,7 @@
 // PDF writer and the pixels are exactly the bitmap's.
 
 #include "platform/core/Geometry.h"
+#include "platform/graphics/Bitmap.h"
 
 #include <cstdint>
 #include <string>
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace plat {
-
-class Bitmap;
 
 class PdfPictures {
 public:
@@ -26,6 +25,9 @@ public:
     // Encodes the part of bitmap inside source (clipped to the bitmap) and answers its index.
     int Add(const Bitmap& bitmap, const Rect& source);
     int Count() const { return static_cast<int>(m_pictures.size()); }
+    // Picture index as a bitmap again: the pixels Add encoded, with their palette when indexed (to draw it
+    // another way). Raises EPrinter when its data is damaged.
+    Bitmap Decode(int index) const;
     // Encoded size of all pictures, in bytes.
     size_t EncodedBytes() const;
 

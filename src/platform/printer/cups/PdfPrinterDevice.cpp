@@ -33,6 +33,8 @@ void PdfPrinterDevice::DriverEndDoc()
     std::string pdf = m_document->Finish();
     m_document.reset();
     ProcessMessages();
+    if (SendCancelled())
+        throw EPrinter::Cancelled();
     SendDocument(m_job, pdf);
     m_lastSize = pdf.size();
 }

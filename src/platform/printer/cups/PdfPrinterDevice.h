@@ -26,7 +26,9 @@ protected:
         std::vector<PrinterOrientation> Sheets;      // the orientation of each sheet
     };
 
-    // Delivers the document; raises when it could not be delivered.
+    // Delivers the document; raises when it could not be delivered. A delivery that takes time lets the
+    // window live (ProcessMessages) and, when SendCancelled() turns true, stops and raises what became of
+    // the document.
     virtual void SendDocument(const Job& job, const std::string& pdf) = 0;
 
     void DriverStartDoc(const PrinterNames& printer, const DevMode& mode, const std::string& title) override;
