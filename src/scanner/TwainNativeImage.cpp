@@ -9,22 +9,19 @@
 namespace twain_image {
 
 namespace {
-constexpr int32_t k300Dpi = 11811;
-}
 
-bool Read(const uint8_t* data, std::size_t size, plat::Bitmap& out, int64_t maxPixels)
+constexpr int32_t k300Dpi = 11811;
+
+// Runs decode into a fresh bitmap and keeps it in out when it neither failed nor has more pixels than
+// allowed.
+template <typename Decode>
+bool Decoded(plat::Bitmap& out, int64_t maxPixels, Decode decode)
 {
-    if (!data || size == 0)
-        return false;
     try {
         plat::Bitmap picture;
-        if (plat::TiffImage::IsTiff(data, size)) {
-            plat::TiffImage::Load(data, size, picture, maxPixels);
-        } else {
-            picture.LoadFromDib(data, size);
-            if (static_cast<int64_t>(picture.GetWidth()) * picture.GetHeight() > maxPixels)
-                return false;
-        }
+        decode(picture);
+        if (static_cast<int64_t>(picture.GetWidth()) * picture.GetHeight() > maxPixels)
+            return false;
         out = std::move(picture);
         return true;
     } catch (const plat::Exception&) {
@@ -32,6 +29,20 @@ bool Read(const uint8_t* data, std::size_t size, plat::Bitmap& out, int64_t maxP
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
+
+} // namespace
+
+bool Read(const uint8_t* data, std::size_t size, plat::Bitmap& out, int64_t maxPixels)
+{
+    if (!data || size == 0)
+        return false;
+    return Decoded(out, maxPixels, [&](plat::Bitmap& picture) {
+        if (plat::TiffImage::IsTiff(data, size))
+            plat::TiffImage::Load(data, size, picture, maxPixels);
+        else
+            picture.LoadFromDib(data, size);
+    });
 }
 
 bool Take(void* block, std::size_t size, plat::Bitmap& out, int64_t maxPixels)
@@ -42,18 +53,7 @@ bool Take(void* block, std::size_t size, plat::Bitmap& out, int64_t maxPixels)
         std::free(block);
         return read;
     }
-    try {
-        plat::Bitmap picture;
-        picture.TakeDib(block, size);
-        if (static_cast<int64_t>(picture.GetWidth()) * picture.GetHeight() > maxPixels)
-            return false;
-        out = std::move(picture);
-        return true;
-    } catch (const plat::Exception&) {
-        return false;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    return Decoded(out, maxPixels, [&](plat::Bitmap& picture) { picture.TakeDib(block, size); });
 }
 
 void SettleResolution(plat::Bitmap& picture)
