@@ -13,6 +13,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang-14 libfuzzer-14-dev libclang-rt-14-dev
   xvfb xauth poppler-utils libjpeg-turbo-progs
   locales
+  # scanning: SANE's backends, and scanimage for comparison tests and the scanner benchmark
+  libsane1 sane-utils
   # printing rig: CUPS, an IPP printer, a PDF printer, and DNS-SD for them
   cups cups-client cups-ipp-utils printer-driver-cups-pdf avahi-daemon dbus
   # fonts and icons the window uses

@@ -126,10 +126,17 @@ def main():
     write(mem, 'rgb_rows', memory_seed(2, 3, 2, 0, [(1, 6, 6, 6, bytes(range(6)))] * 3))
     write(mem, 'grey_unrowed', memory_seed(5, 2, 1, 0, [(0, 0, 16, 16, bytes(range(16)))]))
     write(mem, 'bw_vanilla', memory_seed(8, 2, 0, 1, [(2, 4, 8, 8, b'\x0f\0\0\0\xf0\0\0\0')]))
+    # A first byte with the number of files, then records: kind (0 source, 1 device, 2 end of devices),
+    # file index, identity.
     lst = 'corpus/fuzz_twain_listing'
-    write(lst, 'two', bytes([2, 0, 0, 0]) + identity(b'First')[4:] + bytes([1, 0, 0, 0]) + identity(b'Second')[4:])
-    write(lst, 'unterminated', bytes([1, 0, 0, 0]) + identity(b'X' * 40)[4:])
-    write(lst, 'torn', bytes([3, 0, 0, 0]) + identity(b'Torn')[4:60])
+
+    def record(kind, index, name):
+        return bytes([kind]) + struct.pack('<I', index) + identity(name)[4:]
+    write(lst, 'two', bytes([2]) + record(0, 0, b'First') + record(0, 1, b'Second'))
+    write(lst, 'devices', bytes([3]) + record(0, 0, b'SANE') + record(1, 0, b'Scanner virtuel (test)') +
+          record(1, 0, b'Canon LiDE') + record(2, 0, b'') + record(0, 2, b'Other') + record(2, 2, b''))
+    write(lst, 'unterminated', bytes([1]) + record(0, 0, b'X' * 40))
+    write(lst, 'torn', bytes([3]) + record(0, 0, b'Torn')[:60])
 
 
 if __name__ == '__main__':

@@ -1,8 +1,9 @@
 // Renders the main window into a PNG for the documentation: the window as it starts, holding a picture
 // laid on the page as a scan would be (the rebuild the window's commands make), at the design zoom.
 // Usage: vantric_screenshot OUTPUT.png   (under any Qt platform; the documentation's is taken under Xvfb)
-//        vantric_screenshot OUTPUT.png --source-dialog   (the whole screen with "Selectionner une source"
-//        open; needs a real X server, e.g. under xvfb-run)
+//        vantric_screenshot OUTPUT.png --source-dialog [MS]   (the whole screen with "Selectionner une
+//        source" open, MS milliseconds after it opened, 800 by default; needs a real X server, e.g. under
+//        xvfb-run)
 
 #include "Startup.h"
 #include "VantricApplication.h"
@@ -74,9 +75,10 @@ int main(int argc, char** argv)
 {
     TVantricApplication application(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    const bool sourceDialog = args.size() == 3 && args[2] == QLatin1String("--source-dialog");
+    const bool sourceDialog = (args.size() == 3 || args.size() == 4) && args[2] == QLatin1String("--source-dialog");
+    const int shotAfterMs = args.size() == 4 ? args[3].toInt() : 800;
     if (args.size() != 2 && !sourceDialog) {
-        std::fputs("usage: vantric_screenshot OUTPUT.png [--source-dialog]\n", stderr);
+        std::fputs("usage: vantric_screenshot OUTPUT.png [--source-dialog [MS]]\n", stderr);
         return 2;
     }
     TVantricForms forms = StartVantric();
@@ -95,7 +97,7 @@ int main(int argc, char** argv)
     settle.exec();
     if (sourceDialog) {
         bool saved = false;
-        QTimer::singleShot(800, [&] {
+        QTimer::singleShot(shotAfterMs, [&] {
             saved = QGuiApplication::primaryScreen()->grabWindow(0).save(args[1], "PNG", 9);
             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
                 dialog->reject();

@@ -160,6 +160,17 @@ void TTwainy::Report(TMessageType type, int32_t code, TMessageLevel level, const
         DoMessage(type, code, misc);
 }
 
+void TTwainy::ReportFailure(int32_t code, TW_IDENTITY* dest)
+{
+    if (MessageLevel < mlError)
+        return;
+    TW_STATUS status{};
+    std::string condition;
+    if (Call(dest, DG_CONTROL, DAT_STATUS, MSG_GET, &status) == TWRC_SUCCESS)
+        condition = Decimal(status.ConditionCode);
+    DoMessage(mtError, code, condition);
+}
+
 // --- connection -----------------------------------------------------------------------------------------
 
 bool TTwainy::OpenSourceManager()
@@ -231,7 +242,7 @@ bool TTwainy::OpenSource()
         RegisterCallback();
         Report(mtInfo, -12, mlInfo);
     } else if (rc == TWRC_FAILURE) {
-        Report(mtError, -13, mlError);
+        ReportFailure(-13, nullptr);
     } else {
         Report(mtError, -14, mlError);
     }
@@ -594,7 +605,7 @@ void TTwainy::TransferNative()
             Report(mtError, -41, mlError);
             count = EndTransfer(-42);
         } else if (rc == TWRC_FAILURE) {
-            Report(mtError, -43, mlError);
+            ReportFailure(-43, &m_sourceIdentity);
             count = EndTransfer(-44);
         } else {
             Report(mtError, -45, mlError);
@@ -644,7 +655,7 @@ void TTwainy::TransferFile()
             Report(mtError, -41, mlError);
             count = EndTransfer(-42);
         } else if (rc == TWRC_FAILURE) {
-            Report(mtError, -48, mlError);
+            ReportFailure(-48, &m_sourceIdentity);
             count = EndTransfer(-44);
         } else {
             Report(mtError, -45, mlError);
@@ -758,7 +769,7 @@ bool TTwainy::MemoryImage(TW_UINT16& count)
         count = EndTransfer(-42);
     } else if (rc == TWRC_FAILURE) {
         m_cursor->Set(plat::CursorShape::Arrow);
-        Report(mtError, -55, mlError);
+        ReportFailure(-55, &m_sourceIdentity);
         count = EndTransfer(-54);
     } else {
         m_cursor->Set(plat::CursorShape::Arrow);
@@ -775,21 +786,30 @@ void TTwainy::DibToScannedBmp(plat::movable::Handle block)
 {
     if (!block)
         return;
-    const auto* data = static_cast<const uint8_t*>(plat::movable::Lock(block));
-    if (data) {
-        // A block from a manager carries no size of its own: read only what the heap says it holds.
-        DibToScannedBmp(data, plat::movable::Size(block));
-        plat::movable::Unlock(block);
+    if (!plat::movable::Lock(block)) {
+        plat::movable::Free(block);
+        return;
     }
-    plat::movable::Free(block);
+    // A block from a manager carries no size of its own: read only what the heap says it holds.
+    const std::size_t size = plat::movable::Size(block);
+    plat::movable::Unlock(block);
+    plat::CursorGuard wait(*m_cursor, plat::CursorShape::Wait);
+    plat::Bitmap picture;
+    // The block is the picture's from here: its rows are not copied, so a page costs its memory once.
+    if (twain_image::Take(block, size, picture))
+        KeepPicture(std::move(picture));
 }
 
 void TTwainy::DibToScannedBmp(const uint8_t* data, std::size_t size)
 {
     plat::CursorGuard wait(*m_cursor, plat::CursorShape::Wait);
     plat::Bitmap picture;
-    if (!twain_image::Read(data, size, picture))
-        return;
+    if (twain_image::Read(data, size, picture))
+        KeepPicture(std::move(picture));
+}
+
+void TTwainy::KeepPicture(plat::Bitmap&& picture)
+{
     twain_image::SettleResolution(picture);
     m_scannedBmp = std::move(picture);
     OnChangeBitmap(this);

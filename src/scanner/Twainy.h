@@ -107,6 +107,8 @@ private:
     TW_UINT16 EndTransfer(int32_t failureCode, bool gotImage = false);
     void DibToScannedBmp(plat::movable::Handle block);
     void DibToScannedBmp(const uint8_t* data, std::size_t size);
+    // Makes a decoded picture ScannedBmp and tells OnChangeBitmap.
+    void KeepPicture(plat::Bitmap&& picture);
     void LoadTransferFile();
     std::string TemporaryFileName();
 
@@ -115,6 +117,10 @@ private:
     // Reports when MessageLevel reaches level, or always when force is set.
     void Report(TMessageType type, int32_t code, TMessageLevel level, const std::string& misc = {},
                 bool force = false);
+    // Reports an error (at mlError) whose text is the condition code of the failure, in decimal, as the
+    // source (dest) or the manager (null) gives it; empty when it cannot be asked. Failed transfers and
+    // opens carry it so that a window can tell the user why (twain_conditions::Text).
+    void ReportFailure(int32_t code, TW_IDENTITY* dest);
     void RegisterCallback();
     void UnregisterCallback();
     bool TakeNotification(TW_UINT16& message);

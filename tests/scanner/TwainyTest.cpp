@@ -6,6 +6,7 @@
 
 #include "ModalProbe.h"
 #include "QtTestSupport.h"
+#include "SourceListProbe.h"
 #include "platform/core/Stream.h"
 
 #include <QListWidget>
@@ -536,7 +537,9 @@ TEST_F(TwainyTest, SelectSourceKeepsTheChosenNameForTheNextAcquisition)
     ScriptedSource().SetScript(script);
     ModalProbe probe;
     probe.Arm({}, [](QWidget* dialog) {
-        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("sources"));
+        auto* list = FilledSourceList(dialog);
+        if (!list)
+            return static_cast<QDialog*>(dialog)->reject();
         list->setCurrentItem(list->findItems(QStringLiteral("Vantric Scripted"), Qt::MatchExactly).value(0));
         static_cast<QDialog*>(dialog)->accept();
     });

@@ -1,4 +1,5 @@
 #include "QtTestSupport.h"
+#include "SaneTestScannerOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
     if (remembered.open(QIODevice::WriteOnly))
         remembered.write("Vantric Scripted\n");
     remembered.close();
+    QTemporaryDir sane;
+    UseSaneTestScannersOnly(sane.path().toStdString());
     QApplication app(argc, argv);
     QuietOffscreenWarnings();
     ::testing::InitGoogleTest(&argc, argv);

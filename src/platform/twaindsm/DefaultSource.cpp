@@ -20,18 +20,20 @@ std::string DefaultSource::FilePath()
     return (base / "vantric" / "twain-default-source").string();
 }
 
-std::string DefaultSource::Load()
+DefaultSource::Choice DefaultSource::Load()
 {
     const std::string path = FilePath();
     if (path.empty())
         return {};
     std::ifstream in(path);
-    std::string name;
-    std::getline(in, name);
-    return name.substr(0, 33);
+    Choice choice;
+    std::getline(in, choice.Name);
+    std::getline(in, choice.Path);
+    choice.Name = choice.Name.substr(0, 33);
+    return choice;
 }
 
-void DefaultSource::Save(const std::string& productName)
+void DefaultSource::Save(const std::string& productName, const std::string& sourcePath)
 {
     const std::string path = FilePath();
     if (path.empty())
@@ -41,7 +43,7 @@ void DefaultSource::Save(const std::string& productName)
     const std::string temp = path + ".new";
     {
         std::ofstream out(temp, std::ios::trunc);
-        out << productName << '\n';
+        out << productName << '\n' << sourcePath << '\n';
         if (!out)
             return;
     }

@@ -6,9 +6,14 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <mutex>
+#include <thread>
 
 namespace plat::dsm {
 
@@ -26,7 +31,7 @@ void SelectSourceDialog::WakeApplication()
     }
 }
 
-int SelectSourceDialog::Run(const std::vector<std::string>& names, int selected, unsigned long long parentWindow)
+int SelectSourceDialog::Run(const Lister& lister, const std::string& preselected, unsigned long long parentWindow)
 {
     QWidget* parent = parentWindow ? QWidget::find(static_cast<WId>(parentWindow)) : nullptr;
     if (parent)
@@ -35,31 +40,73 @@ int SelectSourceDialog::Run(const std::vector<std::string>& names, int selected,
     dialog.setObjectName(QString::fromLatin1(ObjectName));
     dialog.setWindowTitle(QStringLiteral("Sélectionner une source"));
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(names.empty() ? QStringLiteral("Aucune source n'est installée.")
-                                               : QStringLiteral("Sources :"),
-                                 &dialog));
+    auto* label = new QLabel(QStringLiteral("Recherche des sources et des scanners…"), &dialog);
+    layout->addWidget(label);
+    auto* busy = new QProgressBar(&dialog);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    layout->addWidget(busy);
     auto* list = new QListWidget(&dialog);
     list->setObjectName(QString::fromLatin1(ListName));
-    for (const auto& name : names)
-        list->addItem(QString::fromLocal8Bit(name.c_str()));
-    if (selected >= 0 && selected < list->count())
-        list->setCurrentRow(selected);
-    else if (list->count() > 0)
-        list->setCurrentRow(0);
+    list->setEnabled(false);
     layout->addWidget(list);
     auto* buttons = new QDialogButtonBox(&dialog);
     QPushButton* choose = buttons->addButton(QStringLiteral("Sélectionner"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
     choose->setDefault(true);
-    choose->setEnabled(list->currentRow() >= 0);
+    choose->setEnabled(false);
     layout->addWidget(buttons);
     QObject::connect(list, &QListWidget::currentRowChanged, choose, [choose](int row) { choose->setEnabled(row >= 0); });
     QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    dialog.resize(360, 260);
-    if (dialog.exec() != QDialog::Accepted)
-        return -1;
+    dialog.resize(380, 300);
+
+    auto fill = [&, preselected](const std::vector<std::string>& names) {
+        busy->hide();
+        label->setText(names.empty() ? QStringLiteral("Aucune source n'est installée.") : QStringLiteral("Sources :"));
+        int selected = 0;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            list->addItem(QString::fromStdString(names[i]));
+            if (!preselected.empty() && names[i] == preselected)
+                selected = static_cast<int>(i);
+        }
+        list->setEnabled(true);
+        if (list->count() > 0)
+            list->setCurrentRow(selected);
+        list->setFocus();
+    };
+    // The listing thread leaves its names here; the dialog's own thread takes them up.
+    struct Found {
+        std::mutex lock;
+        bool done = false;
+        std::vector<std::string> names;
+    } found;
+    QTimer poll;
+    poll.setInterval(30);
+    QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
+        std::vector<std::string> names;
+        {
+            std::lock_guard lock(found.lock);
+            if (!found.done)
+                return;
+            names = std::move(found.names);
+        }
+        poll.stop();
+        fill(names);
+    });
+    poll.start();
+    {
+        // Joined before the dialog goes: a listing still running when the user closes it is stopped.
+        std::jthread listing([&found, &lister](std::stop_token stop) {
+            std::vector<std::string> names = lister(stop);
+            std::lock_guard lock(found.lock);
+            found.names = std::move(names);
+            found.done = true;
+        });
+        if (dialog.exec() != QDialog::Accepted || !list->isEnabled())
+            return -1;
+    }
     return list->currentRow();
 }
 

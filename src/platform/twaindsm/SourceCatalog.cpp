@@ -24,8 +24,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A source that has not answered within this time is taken to hang; the helper is ended.
+// A source that has not answered its identity within this time is taken to hang; the helper is ended.
 constexpr int kSourceTimeoutMs = 5000;
+// Finding a source's devices may wait on the network; our SANE source bounds its own search below this.
+constexpr int kDevicesTimeoutMs = 30000;
+// How often a running listing looks whether it was asked to stop.
+constexpr int kStopCheckMs = 100;
 
 bool IsSourceFile(const fs::directory_entry& entry)
 {
@@ -58,9 +62,11 @@ void AddFolder(const fs::path& folder, std::vector<std::string>& files)
 struct HelperRun {
     std::vector<ListingRecord> Records;
     bool CleanExit = false;
+    bool Stopped = false;
 };
 
-HelperRun RunHelper(const std::string& helper, const std::vector<std::string>& files, std::size_t first)
+HelperRun RunHelper(const std::string& helper, const std::vector<std::string>& files, std::size_t first,
+                    bool devices, const std::stop_token& stop)
 {
     HelperRun run;
     int pipeFds[2];
@@ -70,6 +76,8 @@ HelperRun RunHelper(const std::string& helper, const std::vector<std::string>& f
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
     std::vector<std::string> args{helper};
+    if (devices)
+        args.emplace_back("--devices");
     for (std::size_t i = first; i < files.size(); ++i)
         args.push_back(files[i]);
     std::vector<char*> argv;
@@ -87,14 +95,33 @@ HelperRun RunHelper(const std::string& helper, const std::vector<std::string>& f
 
     std::vector<unsigned char> buffer;
     bool timedOut = false;
+    int silentMs = 0;
     for (;;) {
+        if (stop.stop_requested()) {
+            run.Stopped = true;
+            break;
+        }
+        // While a source lists its devices the helper may rightly stay silent longer.
+        const std::size_t complete = buffer.size() / kListingRecordSize;
+        const bool listingDevices =
+            devices && complete > 0 &&
+            buffer[(complete - 1) * kListingRecordSize] != static_cast<unsigned char>(ListingKind::DevicesEnd);
+        const int bound = listingDevices ? kDevicesTimeoutMs : kSourceTimeoutMs;
+        if (silentMs >= bound) {
+            timedOut = true;
+            break;
+        }
         pollfd p{pipeFds[0], POLLIN, 0};
-        const int ready = poll(&p, 1, kSourceTimeoutMs);
+        const int slice = std::min(kStopCheckMs, bound - silentMs);
+        const auto before = std::chrono::steady_clock::now();
+        const int ready = poll(&p, 1, slice);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0) {
-            timedOut = true;
-            break;
+            silentMs += std::max<int>(slice, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                  std::chrono::steady_clock::now() - before)
+                                                                  .count()));
+            continue;
         }
         unsigned char chunk[4096];
         const ssize_t n = read(pipeFds[0], chunk, sizeof chunk);
@@ -102,19 +129,40 @@ HelperRun RunHelper(const std::string& helper, const std::vector<std::string>& f
             continue;
         if (n <= 0)
             break;
+        silentMs = 0;
         buffer.insert(buffer.end(), chunk, chunk + n);
     }
     close(pipeFds[0]);
-    if (timedOut)
+    if (timedOut || run.Stopped)
         kill(pid, SIGKILL);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    run.CleanExit = !timedOut && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.CleanExit = !timedOut && !run.Stopped && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     run.Records = ParseListing(buffer.data(), buffer.size(), files.size() - first);
     for (auto& r : run.Records)
         r.Index += static_cast<std::uint32_t>(first);
     return run;
+}
+
+// Entries of records in file order: a file's devices when it gave any, else the file's own identity.
+void AddEntries(const std::vector<ListingRecord>& records, const std::vector<std::string>& files,
+                std::vector<CatalogEntry>& entries)
+{
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].Kind != ListingKind::Source)
+            continue;
+        const std::string& path = files[records[i].Index];
+        std::size_t devices = 0;
+        for (std::size_t j = i + 1; j < records.size() && records[j].Kind != ListingKind::Source; ++j) {
+            if (records[j].Kind == ListingKind::Device) {
+                entries.push_back({path, records[j].Identity});
+                ++devices;
+            }
+        }
+        if (devices == 0)
+            entries.push_back({path, records[i].Identity});
+    }
 }
 
 } // namespace
@@ -134,44 +182,58 @@ std::vector<std::string> SourceCatalog::FindFiles() const
     return files;
 }
 
-std::vector<CatalogEntry> SourceCatalog::List() const
+std::vector<CatalogEntry> SourceCatalog::List(Depth depth, std::stop_token stop) const
 {
     const std::vector<std::string> files = FindFiles();
     if (files.empty())
         return {};
     const std::string helper = (fs::path(m_managerDir) / ListingHelper).string();
     if (access(helper.c_str(), X_OK) == 0)
-        return ListInHelper(files, helper);
-    return ListInProcess(files);
+        return ListInHelper(files, helper, depth, stop);
+    return ListInProcess(files, depth);
 }
 
 std::vector<CatalogEntry> SourceCatalog::ListInHelper(const std::vector<std::string>& files,
-                                                      const std::string& helper) const
+                                                      const std::string& helper, Depth depth,
+                                                      const std::stop_token& stop) const
 {
+    const bool devices = depth == Depth::Devices;
     std::vector<CatalogEntry> entries;
     std::size_t first = 0;
     while (first < files.size()) {
-        HelperRun run = RunHelper(helper, files, first);
-        std::size_t next = first;
-        for (const auto& r : run.Records) {
-            entries.push_back({files[r.Index], r.Identity});
-            next = r.Index + 1;
-        }
-        if (run.CleanExit)
+        HelperRun run = RunHelper(helper, files, first, devices, stop);
+        AddEntries(run.Records, files, entries);
+        if (run.CleanExit || run.Stopped)
             break;
-        // The helper died or hung on the file after the last one it reported: leave that one out.
-        first = next + 1;
+        // The helper died or hung on the file it was working on: the one after the last file it finished,
+        // or the last one it named when that file's device list was cut short (what it gave is kept).
+        if (run.Records.empty())
+            first += 1;
+        else if (devices && run.Records.back().Kind != ListingKind::DevicesEnd)
+            first = run.Records.back().Index + 1;
+        else
+            first = run.Records.back().Index + 2;
     }
     return entries;
 }
 
-std::vector<CatalogEntry> SourceCatalog::ListInProcess(const std::vector<std::string>& files) const
+std::vector<CatalogEntry> SourceCatalog::ListInProcess(const std::vector<std::string>& files, Depth depth) const
 {
     std::vector<CatalogEntry> entries;
     for (const auto& file : files) {
-        ListingRecord record;
-        if (AskIdentity(file.c_str(), record.Identity))
-            entries.push_back({file, record.Identity});
+        TW_IDENTITY identity{};
+        DSENTRYPROC entry = nullptr;
+        if (!AskIdentity(file.c_str(), identity, &entry))
+            continue;
+        std::size_t devices = 0;
+        if (depth == Depth::Devices) {
+            AskDevices(entry, [&](const TW_IDENTITY& device) {
+                entries.push_back({file, device});
+                ++devices;
+            });
+        }
+        if (devices == 0)
+            entries.push_back({file, identity});
     }
     return entries;
 }

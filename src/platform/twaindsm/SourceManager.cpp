@@ -167,16 +167,80 @@ void SourceManager::EnsureListed(App& app)
     app.Listed = true;
 }
 
-int SourceManager::DefaultIndex(const App& app) const
+void SourceManager::KeepDevices(App& app, std::vector<CatalogEntry> devices)
 {
-    if (app.Catalog.empty())
-        return -1;
-    const std::string remembered = DefaultSource::Load();
-    for (std::size_t i = 0; i < app.Catalog.size(); ++i) {
-        if (!remembered.empty() && twain_text::Read(app.Catalog[i].Identity.ProductName) == remembered)
-            return static_cast<int>(i);
+    for (auto& entry : devices)
+        entry.Identity.Id = m_nextId++;
+    app.Devices = std::move(devices);
+    app.DevicesListed = true;
+}
+
+bool SourceManager::ListDevices(TW_IDENTITY* origin)
+{
+    SourceCatalog catalog(SourceCatalog::ManagerDirectory(), {SourceCatalog::PublicSourceFolder});
+    std::vector<CatalogEntry> devices = catalog.List(SourceCatalog::Depth::Devices);
+    std::lock_guard lock(m_mutex);
+    App* app = FindApp(origin);
+    if (!app)
+        return false;
+    KeepDevices(*app, std::move(devices));
+    return true;
+}
+
+bool SourceManager::DefaultEntry(App& app, CatalogEntry& found)
+{
+    EnsureListed(app);
+    const DefaultSource::Choice remembered = DefaultSource::Load();
+    if (!remembered.Name.empty()) {
+        for (const auto* list : {&app.Devices, &app.Catalog}) {
+            for (const auto& entry : *list) {
+                if (twain_text::Read(entry.Identity.ProductName) == remembered.Name) {
+                    found = entry;
+                    return true;
+                }
+            }
+        }
+        // A scanner among those one source file serves: that file, asked for it by name, without listing
+        // every device again.
+        for (const auto& entry : app.Catalog) {
+            if (!remembered.Path.empty() && entry.Path == remembered.Path) {
+                found = entry;
+                twain_text::Write(found.Identity.ProductName, remembered.Name);
+                found.Identity.Id = m_nextId++;
+                return true;
+            }
+        }
     }
-    return 0;
+    if (app.Catalog.empty())
+        return false;
+    found = app.Catalog.front();
+    return true;
+}
+
+bool SourceManager::Resolve(App& app, const TW_IDENTITY& wanted, CatalogEntry& found)
+{
+    EnsureListed(app);
+    for (const auto* list : {&app.Devices, &app.Catalog}) {
+        for (const auto& entry : *list) {
+            if (wanted.Id != 0 && entry.Identity.Id == wanted.Id) {
+                found = entry;
+                return true;
+            }
+        }
+    }
+    const std::string name = twain_text::Read(wanted.ProductName);
+    if (name.empty())
+        return DefaultEntry(app, found);
+    for (const auto* list : {&app.Devices, &app.Catalog}) {
+        for (const auto& entry : *list) {
+            if (twain_text::Read(entry.Identity.ProductName) == name) {
+                found = entry;
+                return true;
+            }
+        }
+    }
+    return DefaultSource::Load().Name == name && DefaultEntry(app, found) &&
+           twain_text::Read(found.Identity.ProductName) == name;
 }
 
 TW_UINT16 SourceManager::IdentityExchange(TW_IDENTITY* origin, TW_UINT16 msg, TW_IDENTITY* identity)
@@ -190,6 +254,21 @@ TW_UINT16 SourceManager::IdentityExchange(TW_IDENTITY* origin, TW_UINT16 msg, TW
         return CloseSource(origin, identity);
     case MSG_USERSELECT:
         return UserSelect(origin, identity);
+    case MSG_GETFIRST:
+    case MSG_GETNEXT: {
+        bool listed = false;
+        {
+            std::lock_guard lock(m_mutex);
+            App* app = FindApp(origin);
+            if (!app)
+                return TWRC_FAILURE;
+            listed = app->DevicesListed;
+        }
+        // An application that asks for the whole list gets every scanner of every source.
+        if (!listed && !ListDevices(origin))
+            return TWRC_FAILURE;
+        break;
+    }
     default:
         break;
     }
@@ -197,25 +276,25 @@ TW_UINT16 SourceManager::IdentityExchange(TW_IDENTITY* origin, TW_UINT16 msg, TW
     App* app = FindApp(origin);
     if (!app)
         return TWRC_FAILURE;
-    // Listing runs a helper process; the mutex is held meanwhile, which only delays other exchanges.
-    EnsureListed(*app);
     switch (msg) {
     case MSG_GETDEFAULT: {
-        const int index = DefaultIndex(*app);
-        if (index < 0) {
+        // Listing the sources' files runs a helper process; the mutex is held meanwhile, which only
+        // delays other exchanges.
+        CatalogEntry entry;
+        if (!DefaultEntry(*app, entry)) {
             app->Condition = TWCC_NODS;
             return TWRC_FAILURE;
         }
-        *identity = app->Catalog[static_cast<std::size_t>(index)].Identity;
+        *identity = entry.Identity;
         return TWRC_SUCCESS;
     }
     case MSG_GETFIRST:
         app->Next = 0;
         [[fallthrough]];
     case MSG_GETNEXT:
-        if (app->Next >= app->Catalog.size())
+        if (app->Next >= app->Devices.size())
             return TWRC_ENDOFLIST;
-        *identity = app->Catalog[app->Next++].Identity;
+        *identity = app->Devices[app->Next++].Identity;
         return TWRC_SUCCESS;
     default:
         app->Condition = TWCC_BADPROTOCOL;
@@ -225,75 +304,124 @@ TW_UINT16 SourceManager::IdentityExchange(TW_IDENTITY* origin, TW_UINT16 msg, TW
 
 TW_UINT16 SourceManager::UserSelect(TW_IDENTITY* origin, TW_IDENTITY* identity)
 {
-    std::vector<CatalogEntry> catalog;
-    int selected = -1;
+    std::string preselected = twain_text::Read(identity->ProductName);
     unsigned long long parent = 0;
     {
         std::lock_guard lock(m_mutex);
         App* app = FindApp(origin);
         if (!app)
             return TWRC_FAILURE;
-        EnsureListed(*app);
-        catalog = app->Catalog;
         parent = app->ParentWindow;
-        const std::string wanted = twain_text::Read(identity->ProductName);
-        for (std::size_t i = 0; i < catalog.size() && selected < 0; ++i) {
-            if (!wanted.empty() && twain_text::Read(catalog[i].Identity.ProductName) == wanted)
-                selected = static_cast<int>(i);
-        }
-        if (selected < 0)
-            selected = DefaultIndex(*app);
     }
+    if (preselected.empty())
+        preselected = DefaultSource::Load().Name;
     if (!SelectSourceDialog::Available())
         return Fail(origin, TWCC_BUMMER);
-    std::vector<std::string> names;
-    for (const auto& entry : catalog)
-        names.push_back(twain_text::Read(entry.Identity.ProductName));
-    const int chosen = SelectSourceDialog::Run(names, selected, parent);
-    if (chosen < 0 || chosen >= static_cast<int>(catalog.size()))
+    // Filled by the dialog's listing thread, read once the dialog has joined it.
+    std::vector<CatalogEntry> listed;
+    const int chosen = SelectSourceDialog::Run(
+        [&listed](std::stop_token stop) {
+            SourceCatalog catalog(SourceCatalog::ManagerDirectory(), {SourceCatalog::PublicSourceFolder});
+            listed = catalog.List(SourceCatalog::Depth::Devices, std::move(stop));
+            std::vector<std::string> names;
+            for (const auto& entry : listed)
+                names.push_back(twain_text::Read(entry.Identity.ProductName));
+            return names;
+        },
+        preselected, parent);
+    if (chosen < 0 || chosen >= static_cast<int>(listed.size()))
         return TWRC_CANCEL;
-    *identity = catalog[static_cast<std::size_t>(chosen)].Identity;
-    DefaultSource::Save(names[static_cast<std::size_t>(chosen)]);
-    return TWRC_SUCCESS;
-}
-
-TW_UINT16 SourceManager::OpenSource(TW_IDENTITY* origin, TW_IDENTITY* identity)
-{
-    auto source = std::make_shared<Source>();
-    std::string path;
+    CatalogEntry entry;
     {
         std::lock_guard lock(m_mutex);
         App* app = FindApp(origin);
         if (!app)
             return TWRC_FAILURE;
-        EnsureListed(*app);
-        int index = -1;
-        const std::string wanted = twain_text::Read(identity->ProductName);
-        for (std::size_t i = 0; i < app->Catalog.size() && index < 0; ++i) {
-            const TW_IDENTITY& known = app->Catalog[i].Identity;
-            if ((identity->Id != 0 && known.Id == identity->Id) ||
-                (!wanted.empty() && twain_text::Read(known.ProductName) == wanted))
-                index = static_cast<int>(i);
-        }
-        if (index < 0 && wanted.empty())
-            index = DefaultIndex(*app);
-        if (index < 0) {
-            app->Condition = TWCC_NODS;
-            return TWRC_FAILURE;
-        }
-        const CatalogEntry& entry = app->Catalog[static_cast<std::size_t>(index)];
-        for (const auto& s : m_sources) {
-            if (s->AppId == origin->Id && s->Identity.Id == entry.Identity.Id) {
-                app->Condition = TWCC_SEQERROR;
-                return TWRC_FAILURE;
+        KeepDevices(*app, std::move(listed));
+        entry = app->Devices[static_cast<std::size_t>(chosen)];
+    }
+    *identity = entry.Identity;
+    DefaultSource::Save(twain_text::Read(entry.Identity.ProductName), entry.Path);
+    return TWRC_SUCCESS;
+}
+
+// The scanner the user chose last (asked for by its name, or as the default) opens without listing the
+// sources: its file is about to be loaded anyway, and is asked for its identity then.
+bool SourceManager::FromRemembered(App& app, const TW_IDENTITY& wanted, Source& source)
+{
+    const std::string name = twain_text::Read(wanted.ProductName);
+    if (wanted.Id != 0 || app.Listed)
+        return false;
+    const DefaultSource::Choice remembered = DefaultSource::Load();
+    if (remembered.Path.empty() || remembered.Name.empty() || (!name.empty() && name != remembered.Name))
+        return false;
+    const std::vector<std::string> files =
+        SourceCatalog(SourceCatalog::ManagerDirectory(), {SourceCatalog::PublicSourceFolder}).FindFiles();
+    if (std::find(files.begin(), files.end(), remembered.Path) == files.end())
+        return false;
+    for (const auto& s : m_sources) {
+        if (s->AppId == app.Identity.Id && s->Path == remembered.Path &&
+            twain_text::Read(s->Identity.ProductName) == remembered.Name)
+            return false; // already open: the usual way refuses it
+    }
+    source.Identity = TW_IDENTITY{};
+    twain_text::Write(source.Identity.ProductName, remembered.Name);
+    source.Identity.Id = m_nextId++;
+    source.AppId = app.Identity.Id;
+    source.Path = remembered.Path;
+    source.AskIdentity = true;
+    return true;
+}
+
+// Finds what an application asks to open; false with the condition set when there is no such source.
+bool SourceManager::Choose(TW_IDENTITY* origin, const TW_IDENTITY& wanted, Source& source)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        App* app = FindApp(origin);
+        if (!app)
+            return false;
+        if (FromRemembered(*app, wanted, source))
+            return true;
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        {
+            std::lock_guard lock(m_mutex);
+            App* app = FindApp(origin);
+            if (!app)
+                return false;
+            CatalogEntry entry;
+            if (Resolve(*app, wanted, entry)) {
+                for (const auto& s : m_sources) {
+                    if (s->AppId == origin->Id && s->Identity.Id == entry.Identity.Id) {
+                        app->Condition = TWCC_SEQERROR;
+                        return false;
+                    }
+                }
+                source.Identity = entry.Identity;
+                source.AppId = origin->Id;
+                source.Path = entry.Path;
+                return true;
+            }
+            if (attempt > 0 || app->DevicesListed || wanted.ProductName[0] == 0) {
+                app->Condition = TWCC_NODS;
+                return false;
             }
         }
-        source->Identity = entry.Identity;
-        source->AppId = origin->Id;
-        path = entry.Path;
+        // A scanner whose name only its source's device list gives: list them, then look again.
+        if (!ListDevices(origin))
+            return false;
     }
+    return false;
+}
 
-    source->Module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+TW_UINT16 SourceManager::OpenSource(TW_IDENTITY* origin, TW_IDENTITY* identity)
+{
+    auto source = std::make_shared<Source>();
+    if (!Choose(origin, *identity, *source))
+        return TWRC_FAILURE;
+
+    source->Module = dlopen(source->Path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (source->Module)
         source->DsEntry = reinterpret_cast<DSENTRYPROC>(dlsym(source->Module, "DS_Entry"));
     if (!source->DsEntry) {
@@ -308,11 +436,26 @@ TW_UINT16 SourceManager::OpenSource(TW_IDENTITY* origin, TW_IDENTITY* identity)
     TW_ENTRYPOINT entryPoints{};
     Entry(origin, nullptr, DG_CONTROL, DAT_ENTRYPOINT, MSG_GET, &entryPoints);
     source->DsEntry(origin, DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &entryPoints);
+    if (source->AskIdentity) {
+        TW_IDENTITY own{};
+        if (source->DsEntry(origin, DG_CONTROL, DAT_IDENTITY, MSG_GET, &own) == TWRC_SUCCESS) {
+            twain_text::Terminate(own);
+            own.Id = source->Identity.Id;
+            std::memcpy(own.ProductName, source->Identity.ProductName, sizeof own.ProductName);
+            source->Identity = own;
+        }
+    }
     const TW_UINT16 rc = source->DsEntry(origin, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source->Identity);
     if (rc != TWRC_SUCCESS) {
+        // The source's reason (the scanner is busy, cannot be reached) is the application's to ask for,
+        // from the manager once the source is gone.
+        TW_STATUS status{};
+        const bool told = source->DsEntry(origin, DG_CONTROL, DAT_STATUS, MSG_GET, &status) == TWRC_SUCCESS;
         {
             std::lock_guard lock(m_mutex);
             m_sources.erase(std::find(m_sources.begin(), m_sources.end(), source));
+            if (App* app = FindApp(origin))
+                app->Condition = told && status.ConditionCode != TWCC_SUCCESS ? status.ConditionCode : TWCC_BUMMER;
         }
         dlclose(source->Module);
         return rc;

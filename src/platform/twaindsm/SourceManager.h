@@ -37,12 +37,16 @@ private:
         TW_IDENTITY Identity{};
         TW_UINT16 Condition = TWCC_SUCCESS;
         unsigned long long ParentWindow = 0;
-        std::vector<CatalogEntry> Catalog; // Identity.Id assigned by us
+        std::vector<CatalogEntry> Catalog; // one entry per source file; Identity.Id assigned by us
         bool Listed = false;
+        std::vector<CatalogEntry> Devices; // one per device of the sources that list theirs
+        bool DevicesListed = false;
         std::size_t Next = 0;
     };
     struct Source {
         TW_IDENTITY Identity{};
+        std::string Path;
+        bool AskIdentity = false; // opened unlisted: the source fills in its identity once loaded
         TW_UINT32 AppId = 0;
         void* Module = nullptr;
         DSENTRYPROC DsEntry = nullptr;
@@ -54,6 +58,7 @@ private:
     TW_UINT16 CloseManager(TW_IDENTITY* origin);
     TW_UINT16 IdentityExchange(TW_IDENTITY* origin, TW_UINT16 msg, TW_IDENTITY* identity);
     TW_UINT16 OpenSource(TW_IDENTITY* origin, TW_IDENTITY* identity);
+    bool Choose(TW_IDENTITY* origin, const TW_IDENTITY& wanted, Source& source);
     TW_UINT16 CloseSource(TW_IDENTITY* origin, TW_IDENTITY* identity);
     TW_UINT16 UserSelect(TW_IDENTITY* origin, TW_IDENTITY* identity);
     TW_UINT16 RegisterCallback(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT16 dat, TW_MEMREF data);
@@ -66,8 +71,17 @@ private:
     App* FindApp(const TW_IDENTITY* origin);
     std::shared_ptr<Source> FindSource(TW_UINT32 appId, const TW_IDENTITY* dest);
     void EnsureListed(App& app);
-    int DefaultIndex(const App& app) const;
+    void KeepDevices(App& app, std::vector<CatalogEntry> devices);
+    // The entry an identity names (by Id, else by product name), or the default one for an identity with
+    // neither; false when there is none. A name only a device list knows is not looked for here.
+    bool Resolve(App& app, const TW_IDENTITY& wanted, CatalogEntry& found);
+    bool DefaultEntry(App& app, CatalogEntry& found);
+    bool FromRemembered(App& app, const TW_IDENTITY& wanted, Source& source);
     TW_UINT16 Fail(TW_IDENTITY* origin, TW_UINT16 condition);
+
+    // Lists every device of every source, without holding m_mutex (it may take seconds), and keeps the list
+    // for the application. False when the application is gone meanwhile.
+    bool ListDevices(TW_IDENTITY* origin);
 
     std::mutex m_mutex;
     std::vector<App> m_apps;

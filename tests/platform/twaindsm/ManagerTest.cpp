@@ -4,6 +4,7 @@
 #include "ScriptedSourceFixture.h"
 #include "ModalProbe.h"
 #include "QtTestSupport.h"
+#include "SourceListProbe.h"
 
 #include "platform/twaindsm/SourceCatalog.h"
 #include "scanner/TwainStrings.h"
@@ -17,6 +18,15 @@
 #include <thread>
 
 namespace {
+
+std::vector<std::string> Names(const std::vector<plat::dsm::CatalogEntry>& entries)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : entries)
+        names.push_back(std::filesystem::path(entry.Path).filename().string() + ": " +
+                        twain_text::Read(entry.Identity.ProductName));
+    return names;
+}
 
 class Manager {
 public:
@@ -211,7 +221,7 @@ TEST_F(ManagerTest, UserSelectShowsTheSourcesAndRemembersTheChoice)
     ModalProbe probe;
     probe.Arm(
         [&](QWidget* dialog) {
-            auto* list = dialog->findChild<QListWidget*>(QString::fromLatin1("sources"));
+            auto* list = FilledSourceList(dialog);
             ASSERT_NE(nullptr, list);
             for (int i = 0; i < list->count(); ++i)
                 shown << list->item(i)->text();
@@ -235,24 +245,116 @@ TEST_F(ManagerTest, UserSelectShowsTheSourcesAndRemembersTheChoice)
     EXPECT_EQ(TWRC_CANCEL, dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &chosen));
 }
 
-TEST(SourceCatalog, SourceThatCrashesWhileListedCostsOnlyItsOwnEntry)
+// A source file that serves several scanners (the SANE source, here with SANE's two test scanners) is
+// listed as each of them, and each opens; its own catch-all identity is not offered beside them.
+TEST_F(ManagerTest, ListsEveryScannerOfASourceThatServesSeveralAndOpensEach)
 {
-    namespace fs = std::filesystem;
-    QTemporaryDir dir;
-    const fs::path root = dir.path().toStdString();
-    fs::create_directories(root / "twain");
-    fs::create_symlink(VANTRIC_LISTING_HELPER, root / plat::dsm::SourceCatalog::ListingHelper);
-    // Listed in path order: a good source, the crashing one, then the good one again under another name.
-    fs::create_symlink(VANTRIC_SCRIPTED_SOURCE, root / "twain" / "a.ds");
-    fs::create_symlink(VANTRIC_CRASHING_SOURCE, root / "twain" / "b.ds");
-    fs::copy_file(VANTRIC_SCRIPTED_SOURCE, root / "twain" / "c.ds");
-    fs::create_symlink(VANTRIC_SCRIPTED_SOURCE, root / "twain" / "not-a-source.so");
+    std::vector<std::string> names;
+    TW_IDENTITY id{};
+    for (TW_UINT16 rc = dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, &id); rc == TWRC_SUCCESS;
+         rc = dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETNEXT, &id))
+        names.push_back(twain_text::Read(id.ProductName));
+    EXPECT_EQ(1, std::count(names.begin(), names.end(), "Scanner virtuel (test)"));
+    EXPECT_EQ(1, std::count(names.begin(), names.end(), "Scanner virtuel (test) 2"));
+    EXPECT_EQ(1, std::count(names.begin(), names.end(), script.ProductName));
+    EXPECT_EQ(0, std::count(names.begin(), names.end(), "Scanner SANE"));
 
-    plat::dsm::SourceCatalog catalog(root.string(), {});
+    twain_text::Write(source.ProductName, "Scanner virtuel (test) 2");
+    ASSERT_EQ(TWRC_SUCCESS, dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source));
+    EXPECT_EQ("Scanner virtuel (test) 2", twain_text::Read(source.ProductName));
+    EXPECT_EQ("SANE", twain_text::Read(source.ProductFamily));
+}
+
+// The scanner chosen in the dialog opens in a later session by its name alone; a name no source offers,
+// even once every device is listed, is refused.
+TEST_F(ManagerTest, TheChosenScannerOpensByNameInTheNextSession)
+{
+    ModalProbe probe;
+    probe.Arm(
+        [](QWidget* dialog) {
+            auto* list = FilledSourceList(dialog);
+            ASSERT_NE(nullptr, list);
+            const auto found = list->findItems(QStringLiteral("Scanner virtuel (test) 2"), Qt::MatchExactly);
+            ASSERT_EQ(1, found.size());
+            list->setCurrentItem(found[0]);
+        },
+        [](QWidget* dialog) { static_cast<QDialog*>(dialog)->accept(); });
+    TW_IDENTITY chosen{};
+    ASSERT_EQ(TWRC_SUCCESS, dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &chosen));
+    ASSERT_EQ(TWRC_SUCCESS, dsm(nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &parent));
+    ASSERT_EQ(TWRC_SUCCESS, dsm(nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parent));
+
+    TW_IDENTITY def{};
+    ASSERT_EQ(TWRC_SUCCESS, dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETDEFAULT, &def));
+    EXPECT_EQ("Scanner virtuel (test) 2", twain_text::Read(def.ProductName));
+    // As the scanner component asks after closing the manager: no Id, the name only.
+    twain_text::Write(source.ProductName, "Scanner virtuel (test) 2");
+    ASSERT_EQ(TWRC_SUCCESS, dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source));
+    EXPECT_EQ("Scanner virtuel (test) 2", twain_text::Read(source.ProductName));
+    ASSERT_EQ(TWRC_SUCCESS, dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source));
+    source = TW_IDENTITY{};
+
+    // A scanner that is not there.
+    twain_text::Write(source.ProductName, "Scanner virtuel (test) 7");
+    EXPECT_EQ(TWRC_FAILURE, dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source));
+    EXPECT_EQ(TWCC_NODS, dsm.Status());
+    source.Id = 0;
+}
+
+// A folder of sources listed in path order: a good one, the one under test, the good one again under
+// another name, and a file that is no source.
+class CatalogFolder {
+public:
+    explicit CatalogFolder(const char* middle)
+    {
+        namespace fs = std::filesystem;
+        const fs::path root = Root();
+        fs::create_directories(root / "twain");
+        fs::create_symlink(VANTRIC_LISTING_HELPER, root / plat::dsm::SourceCatalog::ListingHelper);
+        fs::create_symlink(VANTRIC_SCRIPTED_SOURCE, root / "twain" / "a.ds");
+        fs::create_symlink(middle, root / "twain" / "b.ds");
+        fs::copy_file(VANTRIC_SCRIPTED_SOURCE, root / "twain" / "c.ds");
+        fs::create_symlink(VANTRIC_SCRIPTED_SOURCE, root / "twain" / "not-a-source.so");
+    }
+    std::string Root() const { return m_dir.path().toStdString(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A source that crashes while it is listed costs only its own entry: asked its name, it is left out;
+// asked its devices, it keeps the entry its name gave. The files after it are listed either way.
+struct CrashCase {
+    const char* name;
+    const char* source;
+    plat::dsm::SourceCatalog::Depth depth;
     std::vector<std::string> listed;
-    for (const auto& entry : catalog.List())
-        listed.push_back(fs::path(entry.Path).filename().string());
-    EXPECT_EQ((std::vector<std::string>{"a.ds", "c.ds"}), listed);
+};
+VANTRIC_PRINTS_NAME(CrashCase)
+class CrashingSource : public ::testing::TestWithParam<CrashCase> {};
+
+TEST_P(CrashingSource, CostsOnlyItsOwnEntry)
+{
+    CatalogFolder folder(GetParam().source);
+    EXPECT_EQ(GetParam().listed, Names(plat::dsm::SourceCatalog(folder.Root(), {}).List(GetParam().depth)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SourceCatalog, CrashingSource,
+    ::testing::Values(CrashCase{"AskedItsName", VANTRIC_CRASHING_SOURCE, plat::dsm::SourceCatalog::Depth::Sources,
+                                {"a.ds: Vantric Scripted", "c.ds: Vantric Scripted"}},
+                      CrashCase{"AskedItsDevices", VANTRIC_CRASHING_DEVICES_SOURCE,
+                                plat::dsm::SourceCatalog::Depth::Devices,
+                                {"a.ds: Vantric Scripted", "b.ds: Crashes on its devices", "c.ds: Vantric Scripted"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SourceCatalog, AListingAskedToStopEndsAtOnce)
+{
+    CatalogFolder folder(VANTRIC_SCRIPTED_SOURCE);
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_TRUE(plat::dsm::SourceCatalog(folder.Root(), {}).List(plat::dsm::SourceCatalog::Depth::Devices,
+                                                                 stop.get_token()).empty());
 }
 
 } // namespace
