@@ -46,6 +46,7 @@ private:
     struct Source {
         TW_IDENTITY Identity{};
         std::string Path;
+        bool AskIdentity = false; // opened unlisted: the source fills in its identity once loaded
         TW_UINT32 AppId = 0;
         void* Module = nullptr;
         DSENTRYPROC DsEntry = nullptr;
@@ -77,6 +78,7 @@ private:
     bool DefaultEntry(App& app, CatalogEntry& found);
     // The first source file of the family an identity names (ProductFamily) when it also names a product.
     bool FamilyEntry(App& app, const TW_IDENTITY& wanted, CatalogEntry& found);
+    bool FromRemembered(App& app, const TW_IDENTITY& wanted, Source& source);
     TW_UINT16 Fail(TW_IDENTITY* origin, TW_UINT16 condition);
 
     // Lists every device of every source, without holding m_mutex (it may take seconds), and keeps the list
