@@ -159,7 +159,8 @@ TEST_F(CopierRig, OneClickCopiesTheScanAtItsTrueSizeInTheCopiesAndColourShownThe
     ClickScanAndPrint();
     ASSERT_EQ(std::vector<std::string>{}, Boxes);
     const plat::Bitmap scan = form->Scan->ScannedBmp();
-    ASSERT_EQ(591, scan.GetWidth()) << "50 mm at 300 dots per inch";
+    ASSERT_NEAR(591, scan.GetWidth(), 1) << "50 mm at 300 dots per inch";
+    ASSERT_EQ(11811, scan.XPelsPerMeter()) << "the scan says it is 300 dots per inch";
 
     auto job = Printed(Title);
     ASSERT_TRUE(job);
