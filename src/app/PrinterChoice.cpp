@@ -43,6 +43,11 @@ void TPrinterChoice::Restore(const Settings& s)
     m_printer.SetPrintQuality(s.Quality);
 }
 
+bool TPrinterChoice::PrintsToFile() const
+{
+    return dynamic_cast<const plat::PdfFilePrinterDevice*>(&plat::CurrentPrinter()) != nullptr;
+}
+
 std::string TPrinterChoice::CurrentName()
 {
     plat::PrinterDevice& device = plat::CurrentPrinter();

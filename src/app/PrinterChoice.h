@@ -37,6 +37,7 @@ public:
 
     // The current printer's name as a user knows it ("" when there is none): the printer's, or the file's path.
     std::string CurrentName();
+    bool PrintsToFile() const;
 
 private:
     struct Settings;

@@ -1,6 +1,8 @@
 // Renders the main window into a PNG for the documentation: the window as it starts, holding a picture
 // laid on the page as a scan would be (the rebuild the window's commands make), at the design zoom.
 // Usage: vantric_screenshot OUTPUT.png   (under any Qt platform; the documentation's is taken under Xvfb)
+//        vantric_screenshot OUTPUT.png --copy PDF   (after a real one-click copy: SANE's virtual test scanner,
+//        printed into the PDF file; the status bar says where the page went)
 //        vantric_screenshot OUTPUT.png --source-dialog [MS]   (the whole screen with "Selectionner une
 //        source" open, MS milliseconds after it opened, 800 by default; needs a real X server, e.g. under
 //        xvfb-run)
@@ -14,6 +16,7 @@
 
 #include "platform/graphics/Bitmap.h"
 #include "platform/surface/qt/BitmapImage.h"
+#include "scanner/Twainy.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +27,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QToolButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -76,21 +80,28 @@ int main(int argc, char** argv)
     TVantricApplication application(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     const bool sourceDialog = (args.size() == 3 || args.size() == 4) && args[2] == QLatin1String("--source-dialog");
-    const int shotAfterMs = args.size() == 4 ? args[3].toInt() : 800;
-    if (args.size() != 2 && !sourceDialog) {
-        std::fputs("usage: vantric_screenshot OUTPUT.png [--source-dialog [MS]]\n", stderr);
+    const bool copy = args.size() == 4 && args[2] == QLatin1String("--copy");
+    const int shotAfterMs = args.size() == 4 && sourceDialog ? args[3].toInt() : 800;
+    if (args.size() != 2 && !sourceDialog && !copy) {
+        std::fputs("usage: vantric_screenshot OUTPUT.png [--copy PDF | --source-dialog [MS]]\n", stderr);
         return 2;
     }
     TVantricForms forms = StartVantric();
     TVantric_Form& form = *forms.Vantric_Form;
-    TGmPreview& preview = *form.GmPreview1;
-    const plat::Bitmap picture = ScannedPage();
-    preview.BeginUpdate();
-    preview.Clear();
-    preview.Canvas().Draw(picture, gmMillimeters, 0, 0, 1);
-    preview.EndUpdate();
-    form.EnterPictureHeld();
     form.show();
+    if (copy) {
+        form.SelectPdfFile(args[3].toStdString());
+        form.Scan->SetSourceName("test:0", "SANE");
+        form.Scanner_Btn->click();
+    } else {
+        TGmPreview& preview = *form.GmPreview1;
+        const plat::Bitmap picture = ScannedPage();
+        preview.BeginUpdate();
+        preview.Clear();
+        preview.Canvas().Draw(picture, gmMillimeters, 0, 0, 1);
+        preview.EndUpdate();
+        form.EnterPictureHeld();
+    }
     // Let the window lay itself out and paint once.
     QEventLoop settle;
     QTimer::singleShot(300, &settle, &QEventLoop::quit);

@@ -642,7 +642,9 @@ void TVantric_Form::PrintPage()
     } unhook{*GmPreview1};
     GmPreview1->Print();
     if (sent)
-        busy.SetDoneText(QStringLiteral("Page envoyée à « %1 ».").arg(QString::fromStdString(m_printerChoice->CurrentName())));
+        busy.SetDoneText((m_printerChoice->PrintsToFile() ? QStringLiteral("Page écrite dans « %1 ».")
+                                                          : QStringLiteral("Page envoyée à « %1 »."))
+                             .arg(QString::fromStdString(m_printerChoice->CurrentName())));
 }
 
 void TVantric_Form::SelectPrinter(const std::string& name)

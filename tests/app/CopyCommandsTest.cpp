@@ -20,9 +20,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -315,6 +317,33 @@ TEST_F(CopyCommands, EachStepOfAnOffsetMovesThePictureOneMillimetreWithoutBounds
 
     EXPECT_NEAR(-1 / 25.4, static_cast<double>(moved->Rect().Left - left0), 1e-9);
     EXPECT_NEAR(2 / 25.4, static_cast<double>(moved->Rect().Top - top0), 1e-9);
+}
+
+// Without a printer the copy goes into a PDF file (the print dialog's "print to file"); choosing the
+// printer again brings back the settings the window made.
+TEST_F(CopyCommands, APdfFileStandsInForThePrinterAndTheSettingsFollowTheChoice)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("copie.pdf"));
+    TypeCopies("2");
+    form->Mode_Edit->setCurrentIndex(1);
+    form->SelectPdfFile(pdf.toStdString());
+    ClickScanAndPrint();
+    EXPECT_EQ(std::vector<std::string>{}, Boxes);
+    EXPECT_EQ(QStringLiteral("Page écrite dans « %1 ».").arg(pdf), form->Status_Label->text());
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+    EXPECT_TRUE(Fake->Documents().empty());
+
+    form->SelectPrinter("Fake Printer");
+    form->Imprimer_Menu->trigger();
+    ASSERT_EQ(1u, Fake->Documents().size());
+    EXPECT_EQ(2, Fake->Documents()[0].Mode.dmCopies);
+    EXPECT_EQ(plat::DMCOLOR_MONOCHROME, Fake->Documents()[0].Mode.dmColor);
+    EXPECT_EQ(plat::DMRES_HIGH, Fake->Documents()[0].Mode.dmPrintQuality);
+    EXPECT_EQ(1u, PrintedPictures(Fake->Documents()[0]).size());
 }
 
 // A fake print dialog: the user confirms it with a copy count.

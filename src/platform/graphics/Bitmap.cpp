@@ -165,7 +165,7 @@ void Bitmap::Reallocate(int width, int height, int bitsPerPixel)
         size_t whole = static_cast<size_t>(bits / 8);
         int rest = static_cast<int>(bits % 8);
         for (int y = 0; y < rows; ++y) {
-            const uint8_t* from = m_pixels.Data() + static_cast<size_t>(oldStride) * y;
+            const uint8_t* from = std::as_const(m_pixels).Data() + static_cast<size_t>(oldStride) * y;
             uint8_t* to = fresh.Data() + static_cast<size_t>(stride) * y;
             std::memcpy(to, from, whole);
             if (rest) {
@@ -217,7 +217,7 @@ void Bitmap::SetPixelFormat(PixelFormat format)
         converted.m_height = m_height;
     } else {
         const pixels::RowLayout from = pixels::LayoutOf(m_format, m_bitCount, m_masks, m_palette);
-        auto fetch = [&](int y, uint8_t* out) { pixels::RowToBgrx(from, ScanLine(y), m_width, out); };
+        auto fetch = [&](int y, uint8_t* out) { pixels::RowToBgrx(from, std::as_const(*this).ScanLine(y), m_width, out); };
         std::vector<uint8_t> line(static_cast<size_t>(m_width) * 4);
         const int rows = Empty() ? 0 : m_height;
         if (Indexed(bits)) {
@@ -284,7 +284,7 @@ void Bitmap::SetBitFields(int bitsPerPixel, uint32_t red, uint32_t green, uint32
     const pixels::RowLayout to = pixels::LayoutOf(PixelFormat::Custom, bitsPerPixel, masks, converted.m_palette);
     std::vector<uint8_t> line(static_cast<size_t>(m_width) * 4);
     for (int y = 0; y < (Empty() ? 0 : m_height); ++y) {
-        pixels::RowToBgrx(from, ScanLine(y), m_width, line.data());
+        pixels::RowToBgrx(from, std::as_const(*this).ScanLine(y), m_width, line.data());
         pixels::RowFromBgrx(to, line.data(), m_width,
                             converted.m_pixels.Data() + static_cast<size_t>(converted.Stride()) * y);
     }

@@ -7,18 +7,27 @@
 
 namespace plat {
 
-PixelStore::~PixelStore() { std::free(m_block); }
+namespace {
 
-PixelStore::PixelStore(const PixelStore& other)
+std::shared_ptr<void> Allocate(size_t n)
 {
-    if (other.m_size == 0)
-        return;
-    m_block = std::malloc(other.m_size);
-    if (!m_block)
+    void* block = std::malloc(n);
+    if (!block)
         throw std::bad_alloc();
-    m_data = static_cast<uint8_t*>(m_block);
-    m_size = other.m_size;
-    std::memcpy(m_data, other.m_data, m_size);
+    try {
+        return std::shared_ptr<void>(block, std::free);
+    } catch (...) {
+        std::free(block);
+        throw;
+    }
+}
+
+} // namespace
+
+PixelStore::~PixelStore() = default;
+
+PixelStore::PixelStore(const PixelStore& other) : m_block(other.m_block), m_data(other.m_data), m_size(other.m_size)
+{
 }
 
 PixelStore& PixelStore::operator=(const PixelStore& other)
@@ -42,9 +51,21 @@ PixelStore& PixelStore::operator=(PixelStore&& other) noexcept
     return *this;
 }
 
+uint8_t* PixelStore::Data()
+{
+    // Only this store can make the block shared, so a count of one stays one while it writes.
+    if (m_block && m_block.use_count() > 1) {
+        std::shared_ptr<void> own = Allocate(m_size);
+        std::memcpy(own.get(), m_data, m_size);
+        m_data = static_cast<uint8_t*>(own.get());
+        m_block = std::move(own);
+    }
+    return m_data;
+}
+
 void PixelStore::Swap(PixelStore& other) noexcept
 {
-    std::swap(m_block, other.m_block);
+    m_block.swap(other.m_block);
     std::swap(m_data, other.m_data);
     std::swap(m_size, other.m_size);
 }
@@ -53,20 +74,18 @@ void PixelStore::Assign(size_t n, uint8_t fill)
 {
     PixelStore fresh;
     if (n > 0) {
-        fresh.m_block = std::malloc(n);
-        if (!fresh.m_block)
-            throw std::bad_alloc();
-        fresh.m_data = static_cast<uint8_t*>(fresh.m_block);
+        fresh.m_block = Allocate(n);
+        fresh.m_data = static_cast<uint8_t*>(fresh.m_block.get());
         fresh.m_size = n;
         std::memset(fresh.m_data, fill, n);
     }
     Swap(fresh);
 }
 
-void PixelStore::Adopt(void* block, size_t offset, size_t n) noexcept
+void PixelStore::Adopt(void* block, size_t offset, size_t n)
 {
     PixelStore taken;
-    taken.m_block = block;
+    taken.m_block = std::shared_ptr<void>(block, std::free); // frees the block itself when it throws
     taken.m_data = static_cast<uint8_t*>(block) + offset;
     taken.m_size = n;
     Swap(taken);

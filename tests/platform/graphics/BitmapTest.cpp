@@ -192,6 +192,34 @@ TEST(Bitmap, CopiesAreIndependentAndNullEmpties)
     EXPECT_EQ(changes, 1);
 }
 
+// A copy costs no pixels until one side is written to; then each has its own, whichever side writes,
+// and a row taken for writing stays the writer's own.
+TEST(Bitmap, CopiesShareTheirPixelsUntilOneIsWritten)
+{
+    const auto rows = [](const Bitmap& b) { return b.ScanLine(0); };
+    Bitmap a = Sample();
+    Bitmap b(a);
+    Bitmap c;
+    c = a;
+    EXPECT_EQ(rows(a), rows(b));
+    EXPECT_EQ(rows(a), rows(c));
+
+    uint8_t* row = a.ScanLine(0);   // the original writes: the copies keep the old pixels
+    EXPECT_NE(row, rows(b));
+    row[0] = row[1] = row[2] = 0xFF;
+    EXPECT_EQ(a.GetPixel(0, 0), plat::clWhite);
+    EXPECT_EQ(b.GetPixel(0, 0), plat::clBlack);
+    EXPECT_EQ(c.GetPixel(0, 0), plat::clBlack);
+    EXPECT_EQ(rows(b), rows(c)) << "the other two still share";
+
+    b.SetPixel(2, 0, plat::clWhite);   // the last two sharers part as well
+    EXPECT_EQ(c.GetPixel(2, 0), plat::clRed);
+    EXPECT_NE(rows(b), rows(c));
+    const uint8_t* alone = rows(c);
+    c.SetPixel(2, 0, plat::clBlue);   // alone with its block: written in place
+    EXPECT_EQ(alone, rows(c));
+}
+
 TEST(Bitmap, DrawsThroughTheSurfaceStretchWithItsCopyMode)
 {
     plat::RecordingSurface surface;
