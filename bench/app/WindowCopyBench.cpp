@@ -63,8 +63,9 @@ int RunWindow(int argc, char** argv, const std::string& result)
     const long idleKb = StatusKb("VmRSS");
     const auto click = Clock::now();
     form.Scanner_Btn->click();
-    if (!form.Status_Label->text().startsWith(QStringLiteral("Page envoyée"))) {
-        std::fprintf(stderr, "the window did not print\n");
+    if (!form.Status_Label->text().startsWith(QStringLiteral("Page envoyée")) ||
+        std::abs(form.Scan->ScannedBmp().GetWidth() - PagePixels) > 1) {
+        std::fprintf(stderr, "the window did not print the whole page\n");
         return 1;
     }
     const char* user = std::getenv("CUPS_USER");
