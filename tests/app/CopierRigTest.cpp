@@ -105,10 +105,8 @@ class CopierRig : public WindowTest {
 protected:
     void SetUp() override
     {
-        if (!fs::is_directory(rigjobs::RigDir() / "jobs"))
-            GTEST_SKIP() << "the print rig does not run (scripts/print-rig.sh start)";
-        if (!pdftools::HaveTools())
-            GTEST_SKIP() << "poppler-utils missing";
+        if (const std::string missing = rigjobs::RigMissing(); !missing.empty())
+            GTEST_SKIP() << missing;
         ConfigureTestScanner();
         OpenWindow(/*startUp=*/true);
         Cups = dynamic_cast<plat::CupsPrinterDevice*>(&plat::CurrentPrinter());

@@ -26,10 +26,8 @@ class DocumentOnTheRig : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!fs::is_directory(rigjobs::RigDir() / "jobs"))
-            GTEST_SKIP() << "the print rig does not run (scripts/print-rig.sh start)";
-        if (!pdftools::HaveTools())
-            GTEST_SKIP() << "poppler-utils missing";
+        if (const std::string missing = rigjobs::RigMissing(); !missing.empty())
+            GTEST_SKIP() << missing;
         auto device = std::make_unique<plat::CupsPrinterDevice>();
         plat::CupsPrinterDevice* cups = device.get();
         m_previous = plat::InstallPrinter(std::move(device));

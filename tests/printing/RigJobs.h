@@ -57,6 +57,16 @@ inline std::optional<std::pair<Attributes, fs::path>> WaitForJob(const std::stri
     return std::nullopt;
 }
 
+// Why a test of the rig cannot run here ("" when it can): the rig is down, or poppler's tools are missing.
+inline std::string RigMissing()
+{
+    if (!fs::is_directory(RigDir() / "jobs"))
+        return "the print rig does not run (scripts/print-rig.sh start)";
+    if (std::system("command -v pdftoppm >/dev/null 2>&1 && command -v pdfimages >/dev/null 2>&1") != 0)
+        return "poppler-utils missing";
+    return {};
+}
+
 inline std::string UniqueTitle(const std::string& what)
 {
     static int counter = 0;
