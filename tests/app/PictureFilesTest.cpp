@@ -332,8 +332,7 @@ TEST_P(ErrorTable, ShowsItsMessageInTheBoxTitledVantric)
         },
         {}, [](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; });
     GetParam().act(*this, *form, *Fake);
-    QTest::qWaitFor([&] { return *box.seen; }, 5000);
-    ASSERT_TRUE(*box.seen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *box.seen; }, 5000));
     EXPECT_EQ("Vantric", title);
     EXPECT_EQ(GetParam().errorBox ? plat::kErrorBoxName : plat::kMessageBoxName, name);
     EXPECT_EQ(GetParam().errorBox ? QMessageBox::Critical : QMessageBox::NoIcon, icon);

@@ -14,12 +14,7 @@ std::shared_ptr<void> Allocate(size_t n)
     void* block = std::malloc(n);
     if (!block)
         throw std::bad_alloc();
-    try {
-        return std::shared_ptr<void>(block, std::free);
-    } catch (...) {
-        std::free(block);
-        throw;
-    }
+    return std::shared_ptr<void>(block, std::free); // frees the block itself when it throws
 }
 
 } // namespace
