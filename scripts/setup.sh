@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Vantric needs to build, run and test. Safe to run again: it installs only
-# what is missing.
+# Installs the Debian packages Vantric needs to build, run and test, and any named on the command line
+# (scripts/package.sh adds its tools so). Safe to run again: it installs only what is missing.
 set -euo pipefail
 
 packages=(
@@ -20,6 +20,7 @@ packages=(
   # fonts and icons the window uses
   fonts-dejavu-core fonts-liberation2 adwaita-icon-theme
 )
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

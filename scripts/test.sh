@@ -16,7 +16,8 @@ if [ "${1:-}" = "--sanitize" ]; then
 elif [ "${1:-}" = "--tsan" ]; then
   dir=build-tsan
   opts=(-DVANTRIC_TSAN=ON -DVANTRIC_BENCH=OFF)
-  tests=(device_worker_tests printing_rig_tests scanner_tests twaindsm_tests)
+  tests=(device_worker_tests printing_rig_tests scanner_tests twaindsm_tests
+         sane_worker_tests sane_source_tests sane_dialog_tests sane_acquire_tests)
 fi
 if [ ${#tests[@]} -gt 0 ]; then
   BUILD_TARGET="${tests[*]}" scripts/build.sh "$dir" "${opts[@]}"

@@ -2,6 +2,8 @@
 // preview's surface, and on the printer's sheet at 24 bits and, as a JPEG picture, reduced to 8 bits.
 // One copy of the bitmap is measured beside them: it is what a temporary bitmap for each paint would add.
 
+#include "../A4Scan.h"
+
 #include "model/GmGraphicObject.h"
 #include "model/units/GmDrawHelpers.h"
 
@@ -18,29 +20,9 @@
 
 namespace {
 
-constexpr int Width = 2480;
-constexpr int Height = 3508;
+constexpr int Height = A4ScanHeight;
 
-// A page-like picture: smooth shades with a little noise, so that it has far more than 256 colours.
-const plat::Bitmap& Scan()
-{
-    static const plat::Bitmap bitmap = [] {
-        plat::Bitmap b(Width, Height, plat::PixelFormat::Bit24);
-        uint32_t seed = 12345;
-        for (int y = 0; y < Height; ++y) {
-            uint8_t* row = b.ScanLine(y);
-            for (int x = 0; x < Width; ++x) {
-                seed = seed * 1103515245u + 12345u;
-                const int noise = static_cast<int>(seed >> 29);
-                row[3 * x] = static_cast<uint8_t>((x * 255 / Width + noise) & 0xFF);
-                row[3 * x + 1] = static_cast<uint8_t>((y * 255 / Height + noise) & 0xFF);
-                row[3 * x + 2] = static_cast<uint8_t>(((x + y) * 255 / (Width + Height)) & 0xFF);
-            }
-        }
-        return b;
-    }();
-    return bitmap;
-}
+const plat::Bitmap& Scan() { return A4Scan(); }
 
 TGmDrawData At(int ppi)
 {

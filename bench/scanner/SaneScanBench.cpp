@@ -1,46 +1,31 @@
-// A 300 dpi colour A4 page from SANE's test backend: scanimage writing it to a file, next to our SANE
-// source handing it over as a native transfer (the worker process, the pipe, the packed bitmap in the
-// manager's memory), in the same run. For ours: the wall time from opening the source to the end of the
-// transfer, and the growth of this process's peak memory, beside the picture's size.
+// A 300 dpi colour A4 page from SANE's test backend, in the same run: scanimage writing it to a file,
+// next to the scanner component acquiring it into ScannedBmp as the window does (our manager, the SANE
+// source and its worker process, a native transfer, the picture made from the block). For ours: the wall
+// time of Acquire, from opening the manager to its return, and the growth of this process's peak
+// memory during it, beside the picture's size.
 //
-//   bench_sane_scan [rounds]    (default 5)
+//   QT_QPA_PLATFORM=offscreen bench_sane_scan [rounds]    (default 5)
 
-#include "scanner/Twain.h"
+#include "platform/twain/qt/QtMessageQueue.h"
+#include "scanner/Twainy.h"
+
+#include <QApplication>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include <dlfcn.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-std::mutex g_lock;
-std::condition_variable g_changed;
-bool g_ready = false;
-
-TW_UINT16 Manager(TW_IDENTITY*, TW_IDENTITY*, TW_UINT32, TW_UINT16, TW_UINT16 msg, TW_MEMREF)
-{
-    std::lock_guard lock(g_lock);
-    g_ready = g_ready || msg == MSG_XFERREADY;
-    g_changed.notify_all();
-    return TWRC_SUCCESS;
-}
-TW_HANDLE Allocate(TW_UINT32 size) { return std::calloc(1, size); }
-void Free(TW_HANDLE h) { std::free(h); }
-TW_MEMREF Lock(TW_HANDLE h) { return h; }
-void Unlock(TW_HANDLE) {}
 
 long PeakKb()
 {
@@ -65,83 +50,62 @@ double Median(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
+    QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     fs::path dir = fs::temp_directory_path() / ("vantric-bench-sane-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    fs::create_directories(dir / "vantric");
+    // SANE's test scanner with its bed raised to A4; the source's first settings are the copy's: colour,
+    // A4, 300 dpi. The window's scanner is that one, as if chosen in "Selectionner une source".
     std::ofstream(dir / "dll.conf") << "test\n";
     std::ofstream(dir / "test.conf") << "number_of_devices 1\nmode Color\ndepth 8\nresolution 300.0\n"
                                         "test-picture \"Color pattern\"\ngeometry_min 0.0\ngeometry_max 300.0\n"
                                         "geometry_quant 1.0\ntl_x 0.0\ntl_y 0.0\nbr_x 210.0\nbr_y 297.0\n"
                                         "resolution_min 1.0\nresolution_max 1200.0\nresolution_quant 1.0\n";
+    std::ofstream(dir / "vantric" / "twain-default-source") << "Scanner virtuel (test)\n" << VANTRIC_SANE_DS << "\n";
     setenv("SANE_CONFIG_DIR", dir.c_str(), 1);
     setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-
-    void* library = dlopen(VANTRIC_SANE_DS, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        std::fprintf(stderr, "%s\n", dlerror());
-        return 1;
-    }
-    auto ds = reinterpret_cast<DSENTRYPROC>(dlsym(library, "DS_Entry"));
-    TW_IDENTITY app{};
-    app.Id = 1;
-    app.ProtocolMajor = 1;
-    app.ProtocolMinor = 8;
-    app.SupportedGroups = DG_CONTROL | DG_IMAGE;
-    TW_ENTRYPOINT ep{sizeof ep, Manager, Allocate, Free, Lock, Unlock};
-    ds(&app, DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &ep);
-    auto set = [&](TW_UINT16 cap, TW_UINT16 type, TW_UINT32 value) {
-        TW_ONEVALUE one{type, value};
-        auto* h = static_cast<TW_ONEVALUE*>(std::malloc(sizeof one));
-        *h = one;
-        TW_CAPABILITY c{cap, TWON_ONEVALUE, h};
-        ds(&app, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &c);
-        std::free(h);
-    };
 
     std::vector<double> theirs, ours;
     long growthKb = 0;
     std::size_t imageBytes = 0;
-    for (int r = 0; r < rounds; ++r) {
-        std::string command = "scanimage -d test:0 --mode Color --depth 8 --resolution 300 -l 0 -t 0 -x 210 -y 297 > '" +
-                              (dir / "page.pnm").string() + "' 2>/dev/null";
+    for (int r = 0; r <= rounds; ++r) {
+        const std::string command =
+            "scanimage -d test:0 --mode Color --depth 8 --resolution 300 -l 0 -t 0 -x 210 -y 297 > '" +
+            (dir / "page.pnm").string() + "' 2>/dev/null";
         auto t0 = Clock::now();
-        if (std::system(command.c_str()) != 0) return 1;
-        theirs.push_back(Seconds(Clock::now() - t0));
+        if (std::system(command.c_str()) != 0)
+            return 1;
+        const double scanimage = Seconds(Clock::now() - t0);
 
+        TTwainy::Platform platform;
+        platform.Queue = std::make_unique<plat::QtMessageQueue>();
+        platform.ManagerPath = VANTRIC_MANAGER;
+        auto twainy = std::make_unique<TTwainy>(nullptr, std::move(platform));
+        twainy->ShowUI = false;
         ResetPeak();
-        long before = PeakKb();
+        const long before = PeakKb();
         t0 = Clock::now();
-        TW_IDENTITY source{};
-        std::strcpy(source.ProductName, "Scanner virtuel (test)");
-        if (ds(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source) != TWRC_SUCCESS) return 1;
-        set(CAP_INDICATORS, TWTY_BOOL, 0);
-        set(ICAP_XFERMECH, TWTY_UINT16, TWSX_NATIVE);
-        set(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB);
-        TW_USERINTERFACE ui{0, 0, nullptr};
-        g_ready = false;
-        ds(&app, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
-        {
-            std::unique_lock lock(g_lock);
-            g_changed.wait(lock, [] { return g_ready; });
+        twainy->Acquire();
+        const double acquired = Seconds(Clock::now() - t0);
+        const long growth = PeakKb() - before;
+        const plat::Bitmap& picture = twainy->ScannedBmp();
+        if (picture.GetWidth() < 2400 || picture.GetHeight() < 3400) {
+            std::fprintf(stderr, "no picture (%d x %d)\n", picture.GetWidth(), picture.GetHeight());
+            return 1;
         }
-        TW_HANDLE h = nullptr;
-        if (ds(&app, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &h) != TWRC_XFERDONE) return 1;
-        TW_PENDINGXFERS pending{};
-        ds(&app, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
-        ds(&app, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
-        ds(&app, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source);
-        ours.push_back(Seconds(Clock::now() - t0));
-        growthKb = std::max(growthKb, PeakKb() - before);
-        std::uint32_t sizeImage;
-        std::memcpy(&sizeImage, static_cast<std::uint8_t*>(h) + 20, 4);
-        imageBytes = sizeImage;
-        std::free(h);
+        imageBytes = static_cast<std::size_t>(picture.Stride()) * static_cast<std::size_t>(picture.GetHeight());
+        // The first round loads the libraries and warms the caches for both.
+        if (r == 0)
+            continue;
+        theirs.push_back(scanimage);
+        ours.push_back(acquired);
+        growthKb = std::max(growthKb, growth);
     }
-    std::printf("A4 300 dpi colour, %d rounds, median wall time\n", rounds);
-    std::printf("  scanimage to a file        %.3f s\n", Median(theirs));
-    std::printf("  our source, native block   %.3f s  (%.2fx)\n", Median(ours), Median(ours) / Median(theirs));
-    std::printf("  peak memory growth         %.1f MB for a %.1f MB picture (%.2fx)\n", growthKb / 1024.0,
-                imageBytes / 1048576.0, growthKb * 1024.0 / static_cast<double>(imageBytes));
+    std::printf("A4 300 dpi colour, %d rounds after one warm-up, median wall time\n", rounds);
+    std::printf("  scanimage to a file             %.3f s\n", Median(theirs));
+    std::printf("  Acquire into ScannedBmp         %.3f s  (%.2fx)\n", Median(ours), Median(ours) / Median(theirs));
+    std::printf("  peak memory growth (largest)    %.1f MB for a %.1f MB picture (%.2fx)\n", growthKb * 1024 / 1e6,
+                imageBytes / 1e6, growthKb * 1024.0 / static_cast<double>(imageBytes));
     fs::remove_all(dir);
     return 0;
 }

@@ -8,8 +8,11 @@
 TVantricApplication::TVantricApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(plat::kApplicationTitle);
+    // Lets the desktop match the window to its menu entry and icon.
+    setDesktopFileName(QStringLiteral(VANTRIC_APP_ID));
     InitVantricResources();
-    setWindowIcon(VantricIcon(QStringLiteral("scanner")));
+    // The installed program's icon, as the menu shows it; the scanner picture where it is not installed.
+    setWindowIcon(QIcon::fromTheme(QStringLiteral(VANTRIC_APP_ID), VantricIcon(QStringLiteral("scanner"))));
     plat::InstallMessagePresenter(std::make_unique<plat::QtMessagePresenter>());
 }
 

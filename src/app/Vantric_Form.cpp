@@ -2,7 +2,14 @@
 
 #include "APropos_Frm.h"
 #include "AppResources.h"
-#include "PreviewPlaceholder.h"
+
+#include "model/GmCanvas.h"
+#include "model/GmMargins.h"
+#include "pages/GmFooter.h"
+#include "pages/GmHeader.h"
+#include "preview/GmPageGrid.h"
+#include "preview/GmPreview.h"
+#include "printing/GmPrinter.h"
 
 #include "platform/core/Convert.h"
 #include "platform/twain/qt/QtMessageQueue.h"
@@ -323,23 +330,53 @@ void TVantric_Form::BuildDialogs()
 void TVantric_Form::CreatePreview()
 {
     // The preview is created with its document (one empty A4 page), then takes the window's design values.
-    GmPreview1 = new TPreviewPlaceholder(PreviewPanel);
+    GmPreview1 = new TGmPreview(PreviewPanel);
+    GmPreview1->setObjectName(QStringLiteral("GmPreview1"));
     ApplyPreviewDesign();
     InstallPreviewWidget(GmPreview1);
 }
 
 void TVantric_Form::ApplyPreviewDesign()
 {
-    // The window's design values for the preview and the document it owns, in this order:
-    //   Zoom 30; PagesPerSheet gmOnePage; AutoScroll off;
-    //   Canvas: CoordsRelativeTo gmFromPrinterMargins, CompareGraphics on;
-    //   GmPrinter: Collate on, Duplex gmSimplex, PrintCopies 0, PrintColor gmColor, DitherType gmNone,
-    //     PrintQuality gmHigh, Title "<document>" (written into the current printer's settings);
-    //   Margins 0.5 in on each side, margin and printer-margin pens silver dotted
-    //     (MarginValues 720,720,720,720,"12632256,1,2,4","12632256,1,2,4");
-    //   PageGrid pen silver (no grid); header and footer captions empty, Arial 16 px regular window text.
-    // Then the preview's new-page reaction runs once, as at the end of loading.
-    GmPreview1->SetZoom(30);
+    // The window's design values for the preview and the document it owns, in the design's order. The
+    // print settings are written into the current printer's settings (nothing happens without a printer).
+    TGmPreview& preview = *GmPreview1;
+    preview.SetZoom(30);
+    preview.SetPagesPerSheet(gmOnePage);
+    preview.SetAutoScroll(false);
+    preview.Canvas().SetCoordsRelativeTo(gmFromPrinterMargins);
+    preview.Canvas().SetCompareGraphics(true);
+
+    TGmPrinter& printer = preview.GmPrinter();
+    printer.SetCollate(true);
+    printer.SetDuplex(gmSimplex);
+    printer.SetPrintCopies(0);
+    printer.SetPrintColor(gmColor);
+    printer.SetDitherType(gmNone);
+    printer.SetPrintQuality(gmHigh);
+    printer.SetTitle("<document>");
+
+    TGmMargins& margins = preview.Margins();
+    for (int side = 0; side < 4; ++side)
+        margins.Values().SetValue(side, 0.5f);
+    for (plat::Pen* pen : {&margins.Pen(), &margins.PrinterMarginPen()}) {
+        pen->SetColor(plat::clSilver);
+        pen->SetStyle(plat::PenStyle::Dot);
+    }
+    preview.PageGrid().GridPen().SetColor(plat::clSilver);
+    for (TGmHeaderFooter* band : {static_cast<TGmHeaderFooter*>(&preview.Header()),
+                                  static_cast<TGmHeaderFooter*>(&preview.Footer())})
+        for (int i = 0; i < 3; ++i) {
+            plat::Font& font = band->GetByIndex(i).Font();
+            font.SetName("Arial");
+            font.SetPixelHeight(16);
+            font.SetStyle(0);
+            font.SetColor(plat::clWindowText);
+            font.SetCharset(plat::DEFAULT_CHARSET);
+        }
+    // The streamed property comes after the published ones.
+    preview.SetMarginValues(R"(720,720,720,720,"12632256,1,2,4","12632256,1,2,4")");
+    preview.Loaded();
 }
 
 void TVantric_Form::InstallPreviewWidget(QWidget* preview)

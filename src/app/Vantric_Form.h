@@ -14,7 +14,7 @@ class QLineEdit;
 class QMenu;
 class QToolButton;
 class TAPropos_Frm;
-class TPreviewPlaceholder;
+class TGmPreview;
 class TTwainy;
 
 namespace plat {
@@ -95,7 +95,7 @@ public:
     QMenu* Aide1 = nullptr;
     QAction* APropos1 = nullptr;
 
-    TPreviewPlaceholder* GmPreview1 = nullptr;
+    TGmPreview* GmPreview1 = nullptr;
     QFrame* PreviewPanel = nullptr;
 
     std::unique_ptr<plat::PrintDialog> PrintDialog;

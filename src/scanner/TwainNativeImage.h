@@ -13,6 +13,10 @@ namespace twain_image {
 // picture within those bytes.
 bool Read(const uint8_t* data, std::size_t size, plat::Bitmap& out, int64_t maxPixels = plat::Bitmap::MaxPixels);
 
+// As Read, for a block from malloc (a movable block on Linux) that is handed over: it is freed in every
+// case, and a packed bitmap's rows become the picture's where they are rather than being copied.
+bool Take(void* block, std::size_t size, plat::Bitmap& out, int64_t maxPixels = plat::Bitmap::MaxPixels);
+
 // A picture without a resolution is taken at 300 dots per inch (11811 pixels per metre); one with a
 // resolution in one direction only gets it in both.
 void SettleResolution(plat::Bitmap& picture);

@@ -825,21 +825,30 @@ void TTwainy::DibToScannedBmp(plat::movable::Handle block)
 {
     if (!block)
         return;
-    const auto* data = static_cast<const uint8_t*>(plat::movable::Lock(block));
-    if (data) {
-        // A block from a manager carries no size of its own: read only what the heap says it holds.
-        DibToScannedBmp(data, plat::movable::Size(block));
-        plat::movable::Unlock(block);
+    if (!plat::movable::Lock(block)) {
+        plat::movable::Free(block);
+        return;
     }
-    plat::movable::Free(block);
+    // A block from a manager carries no size of its own: read only what the heap says it holds.
+    const std::size_t size = plat::movable::Size(block);
+    plat::movable::Unlock(block);
+    plat::CursorGuard wait(*m_cursor, plat::CursorShape::Wait);
+    plat::Bitmap picture;
+    // The block is the picture's from here: its rows are not copied, so a page costs its memory once.
+    if (twain_image::Take(block, size, picture))
+        KeepPicture(std::move(picture));
 }
 
 void TTwainy::DibToScannedBmp(const uint8_t* data, std::size_t size)
 {
     plat::CursorGuard wait(*m_cursor, plat::CursorShape::Wait);
     plat::Bitmap picture;
-    if (!twain_image::Read(data, size, picture))
-        return;
+    if (twain_image::Read(data, size, picture))
+        KeepPicture(std::move(picture));
+}
+
+void TTwainy::KeepPicture(plat::Bitmap&& picture)
+{
     twain_image::SettleResolution(picture);
     m_scannedBmp = std::move(picture);
     OnChangeBitmap(this);

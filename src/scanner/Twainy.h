@@ -124,6 +124,8 @@ private:
     TW_UINT16 EndTransfer(int32_t failureCode, bool gotImage = false);
     void DibToScannedBmp(plat::movable::Handle block);
     void DibToScannedBmp(const uint8_t* data, std::size_t size);
+    // Makes a decoded picture ScannedBmp and tells OnChangeBitmap.
+    void KeepPicture(plat::Bitmap&& picture);
     void LoadTransferFile();
     std::string TemporaryFileName();
 

@@ -1,7 +1,7 @@
 #include "ModalProbe.h"
 
 #include "APropos_Frm.h"
-#include "PreviewPlaceholder.h"
+#include "preview/GmPreview.h"
 #include "Startup.h"
 #include "Vantric_Form.h"
 
@@ -312,23 +312,6 @@ INSTANTIATE_TEST_SUITE_P(
                     ZoomCase{"UpFromActualSize", {kCent, kPlus}, "120"},
                     ZoomCase{"DownFromActualSize", {kCent, kMoins}, "80"}),
     [](const testing::TestParamInfo<ZoomCase>& info) { return std::string(info.param.name); });
-
-TEST(PreviewZoom, StepsFromBetweenStepsAndClampsSetValues)
-{
-    TPreviewPlaceholder preview;
-    preview.SetZoom(33);
-    preview.ZoomIn();
-    EXPECT_EQ(preview.Zoom(), 45);
-    preview.SetZoom(33);
-    preview.ZoomOut();
-    EXPECT_EQ(preview.Zoom(), 30);
-    preview.SetZoom(1);
-    EXPECT_EQ(preview.Zoom(), 5);
-    preview.ZoomOut();
-    EXPECT_EQ(preview.Zoom(), 5);
-    preview.SetZoom(9999);
-    EXPECT_EQ(preview.Zoom(), 400);
-}
 
 // Keys typed into a position edit, and its text afterwards (it starts at 0).
 struct PositionKeyCase {

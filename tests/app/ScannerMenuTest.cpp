@@ -1,6 +1,8 @@
 // The window's scanner component as the design sets it, and "Selectionner une source" showing our
 // manager's dialog over the window.
 #include "ModalProbe.h"
+#include "SaneTestScannerOnly.h"
+#include "SourceListProbe.h"
 
 #include "Startup.h"
 #include "Vantric_Form.h"
@@ -13,6 +15,7 @@
 
 #include <QAction>
 #include <QListWidget>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -27,6 +30,8 @@ TEST(ScannerMenu, SelectSourceShowsTheManagersDialogOverTheWindow)
     EXPECT_EQ(tmNative, form->Scan->TransferMode);
     EXPECT_EQ(static_cast<std::uintptr_t>(form->winId()), form->Scan->ParentWindow());
 
+    QTemporaryDir sane;
+    UseSaneTestScannersOnly(sane.path().toStdString());
     // The test program does not sit beside a manager: give the window's component the built one.
     plat::QtWindowForm windowForm(form);
     TTwainy::Platform platform;
@@ -40,7 +45,7 @@ TEST(ScannerMenu, SelectSourceShowsTheManagersDialogOverTheWindow)
     ModalProbe probe;
     probe.Arm([&](QWidget* dialog) {
         shownOver = dialog->parentWidget();
-        if (auto* list = dialog->findChild<QListWidget*>(QStringLiteral("sources")))
+        if (auto* list = FilledSourceList(dialog))
             for (int i = 0; i < list->count(); ++i)
                 sources << list->item(i)->text();
     });

@@ -106,7 +106,7 @@ void Bitmap::SwapContent(Bitmap& other) noexcept
     std::swap(m_masks, other.m_masks);
     std::swap(m_xPelsPerMeter, other.m_xPelsPerMeter);
     std::swap(m_yPelsPerMeter, other.m_yPelsPerMeter);
-    m_pixels.swap(other.m_pixels);
+    m_pixels.Swap(other.m_pixels);
     std::swap(m_coreHeader, other.m_coreHeader);
     m_originalFile.swap(other.m_originalFile);
 }
@@ -145,10 +145,10 @@ void Bitmap::Reallocate(int width, int height, int bitsPerPixel)
     if (static_cast<int64_t>(width) * height > MaxPixels)
         throw EOutOfMemory();
     int64_t stride = pixels::StrideFor(width, bitsPerPixel);
-    std::vector<uint8_t> fresh;
+    PixelStore fresh;
     const uint8_t fill = FillByte();
     try {
-        fresh.assign(static_cast<size_t>(stride * height), fill);
+        fresh.Assign(static_cast<size_t>(stride * height), fill);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
@@ -156,17 +156,17 @@ void Bitmap::Reallocate(int width, int height, int bitsPerPixel)
     const size_t used = static_cast<size_t>((static_cast<int64_t>(width) * bitsPerPixel + 7) / 8);
     if (fill != 0 && used < static_cast<size_t>(stride)) {
         for (int y = 0; y < height; ++y)
-            std::memset(fresh.data() + static_cast<size_t>(stride) * y + used, 0, static_cast<size_t>(stride) - used);
+            std::memset(fresh.Data() + static_cast<size_t>(stride) * y + used, 0, static_cast<size_t>(stride) - used);
     }
-    if (bitsPerPixel == m_bitCount && !m_pixels.empty() && !fresh.empty()) {
+    if (bitsPerPixel == m_bitCount && !m_pixels.Empty() && !fresh.Empty()) {
         int oldStride = Stride();
         int rows = std::min(height, m_height);
         int64_t bits = static_cast<int64_t>(std::min(width, m_width)) * bitsPerPixel;
         size_t whole = static_cast<size_t>(bits / 8);
         int rest = static_cast<int>(bits % 8);
         for (int y = 0; y < rows; ++y) {
-            const uint8_t* from = m_pixels.data() + static_cast<size_t>(oldStride) * y;
-            uint8_t* to = fresh.data() + static_cast<size_t>(stride) * y;
+            const uint8_t* from = m_pixels.Data() + static_cast<size_t>(oldStride) * y;
+            uint8_t* to = fresh.Data() + static_cast<size_t>(stride) * y;
             std::memcpy(to, from, whole);
             if (rest) {
                 uint8_t keep = static_cast<uint8_t>(0xFF00 >> rest);
@@ -174,7 +174,7 @@ void Bitmap::Reallocate(int width, int height, int bitsPerPixel)
             }
         }
     }
-    m_pixels.swap(fresh);
+    m_pixels.Swap(fresh);
     m_width = width;
     m_height = height;
     m_bitCount = static_cast<uint8_t>(bitsPerPixel);
@@ -226,7 +226,7 @@ void Bitmap::SetPixelFormat(PixelFormat format)
             converted.Reallocate(m_width, m_height, bits);
             for (int y = 0; y < rows; ++y) {
                 fetch(y, line.data());
-                uint8_t* row = converted.m_pixels.data() + static_cast<size_t>(converted.Stride()) * y;
+                uint8_t* row = converted.m_pixels.Data() + static_cast<size_t>(converted.Stride()) * y;
                 std::memset(row, 0, static_cast<size_t>(converted.Stride()));
                 for (int x = 0; x < m_width; ++x) {
                     const uint8_t* p = line.data() + 4 * x;
@@ -246,7 +246,7 @@ void Bitmap::SetPixelFormat(PixelFormat format)
             for (int y = 0; y < rows; ++y) {
                 fetch(y, line.data());
                 pixels::RowFromBgrx(to, line.data(),  m_width,
-                                    converted.m_pixels.data() + static_cast<size_t>(converted.Stride()) * y);
+                                    converted.m_pixels.Data() + static_cast<size_t>(converted.Stride()) * y);
             }
         }
     }
@@ -286,7 +286,7 @@ void Bitmap::SetBitFields(int bitsPerPixel, uint32_t red, uint32_t green, uint32
     for (int y = 0; y < (Empty() ? 0 : m_height); ++y) {
         pixels::RowToBgrx(from, ScanLine(y), m_width, line.data());
         pixels::RowFromBgrx(to, line.data(), m_width,
-                            converted.m_pixels.data() + static_cast<size_t>(converted.Stride()) * y);
+                            converted.m_pixels.Data() + static_cast<size_t>(converted.Stride()) * y);
     }
     SwapContent(converted);
     Modified();
@@ -321,14 +321,14 @@ uint8_t* Bitmap::ScanLine(int y)
     if (y < 0 || y >= m_height || m_width == 0)
         return nullptr;
     Modified();
-    return m_pixels.data() + static_cast<size_t>(Stride()) * y;
+    return m_pixels.Data() + static_cast<size_t>(Stride()) * y;
 }
 
 const uint8_t* Bitmap::ScanLine(int y) const
 {
     if (y < 0 || y >= m_height || m_width == 0)
         return nullptr;
-    return m_pixels.data() + static_cast<size_t>(Stride()) * y;
+    return m_pixels.Data() + static_cast<size_t>(Stride()) * y;
 }
 
 Color Bitmap::GetPixel(int x, int y) const

@@ -8,6 +8,7 @@
 // formats: little-endian words split by the masks). Device is held as 24 bits.
 
 #include "Graphic.h"
+#include "PixelStore.h"
 
 #include <cstdint>
 #include <vector>
@@ -97,6 +98,10 @@ public:
     // A packed DIB (information header, colour table, bits) as a scanner hands it over; size is the
     // number of bytes available at data. Same errors as LoadFromStream.
     void LoadFromDib(const uint8_t* data, size_t size);
+    // As LoadFromDib, for a packed DIB in a block from malloc that the bitmap takes over, whatever happens
+    // (an error frees it): uncompressed rows stay where they are, turned top-down in place, so a scanned
+    // page costs its memory once rather than twice.
+    void TakeDib(void* block, size_t size);
 
     void Draw(Surface& surface, const Rect& dest) const override;
     std::unique_ptr<Graphic> NewEmpty() const override;
@@ -132,7 +137,7 @@ private:
     uint32_t m_masks[3] = {0, 0, 0};
     int32_t m_xPelsPerMeter = 0;
     int32_t m_yPelsPerMeter = 0;
-    std::vector<uint8_t> m_pixels;
+    PixelStore m_pixels;
     bool m_coreHeader = false;           // read with the 12-byte header
     std::vector<uint8_t> m_originalFile; // the file as read, kept for compressed bitmaps
 };

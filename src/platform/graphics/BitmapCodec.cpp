@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace plat {
 
@@ -197,6 +199,40 @@ class BmpReader {
 public:
     static void Prepare(Bitmap& bmp, const DibInfo& info, std::vector<PaletteEntry> palette)
     {
+        Describe(bmp, info);
+        // Pixels an RLE file skips stay at index 0, so allocate before the palette gives a white fill.
+        bmp.Reallocate(info.Width, info.Height, info.Bits);
+        bmp.m_palette = std::move(palette);
+    }
+
+    // A bitmap whose uncompressed rows are bytes [at, at + stride x height) of block (from malloc, which
+    // the bitmap owns from here on): bottom-up rows are turned top-down where they are.
+    static void Adopt(Bitmap& bmp, const DibInfo& info, std::vector<PaletteEntry> palette,
+                      std::unique_ptr<void, void (*)(void*)> block, size_t at)
+    {
+        Describe(bmp, info);
+        const size_t stride = static_cast<size_t>(info.Stride());
+        uint8_t* rows = static_cast<uint8_t*>(block.get()) + at;
+        if (!info.TopDown && info.Height > 1) {
+            std::vector<uint8_t> spare(stride);
+            for (int top = 0, bottom = info.Height - 1; top < bottom; ++top, --bottom) {
+                uint8_t* a = rows + stride * static_cast<size_t>(top);
+                uint8_t* b = rows + stride * static_cast<size_t>(bottom);
+                std::memcpy(spare.data(), a, stride);
+                std::memcpy(a, b, stride);
+                std::memcpy(b, spare.data(), stride);
+            }
+        }
+        bmp.m_pixels.Adopt(block.release(), at, stride * static_cast<size_t>(info.Height));
+        bmp.m_width = info.Width;
+        bmp.m_height = info.Height;
+        bmp.m_bitCount = static_cast<uint8_t>(info.Bits);
+        bmp.m_palette = std::move(palette);
+    }
+
+    // Everything of the header but the pixels.
+    static void Describe(Bitmap& bmp, const DibInfo& info)
+    {
         if (static_cast<int64_t>(info.Width) * info.Height > Bitmap::MaxPixels)
             throw EOutOfMemory();
         bmp.m_format = info.Format;
@@ -208,15 +244,12 @@ public:
         bmp.m_xPelsPerMeter = info.XPelsPerMeter;
         bmp.m_yPelsPerMeter = info.YPelsPerMeter;
         bmp.m_coreHeader = info.Core;
-        // Pixels an RLE file skips stay at index 0, so allocate before the palette gives a white fill.
-        bmp.Reallocate(info.Width, info.Height, info.Bits);
-        bmp.m_palette = std::move(palette);
     }
 
     static uint8_t* Row(Bitmap& bmp, const DibInfo& info, int fileRow)
     {
         int y = info.TopDown ? fileRow : info.Height - 1 - fileRow;
-        return bmp.m_pixels.data() + static_cast<size_t>(info.Stride()) * static_cast<size_t>(y);
+        return bmp.m_pixels.Data() + static_cast<size_t>(info.Stride()) * static_cast<size_t>(y);
     }
 
     // Uncompressed rows from memory.
@@ -236,7 +269,7 @@ public:
             for (int i = 0; i < info.Height; ++i)
                 stream.ReadBuffer(Row(bmp, info, i), stride);
         } else {
-            stream.ReadBuffer(bmp.m_pixels.data(), stride * static_cast<size_t>(info.Height));
+            stream.ReadBuffer(bmp.m_pixels.Data(), stride * static_cast<size_t>(info.Height));
         }
     }
 
@@ -417,7 +450,16 @@ void Bitmap::LoadFromStream(Stream& stream)
     Changed();
 }
 
-void Bitmap::LoadFromDib(const uint8_t* data, size_t size)
+namespace {
+
+// A packed DIB's header and colour table, read and checked; at is where its pixel data starts.
+struct PackedDib {
+    DibInfo Info;
+    std::vector<PaletteEntry> Palette;
+    size_t At = 0;
+};
+
+PackedDib ParsePackedDib(const uint8_t* data, size_t size)
 {
     if (!data || size < 4)
         throw EReadError();
@@ -426,31 +468,39 @@ void Bitmap::LoadFromDib(const uint8_t* data, size_t size)
         Bad();
     if (headerSize > size)
         throw EReadError();
-    DibInfo info = ParseInfo(data, headerSize);
-    size_t at = headerSize;
-    if (size_t maskBytes = info.MaskBytes()) {
-        if (size - at < maskBytes)
+    PackedDib dib;
+    dib.Info = ParseInfo(data, headerSize);
+    dib.At = headerSize;
+    if (size_t maskBytes = dib.Info.MaskBytes()) {
+        if (size - dib.At < maskBytes)
             throw EReadError();
         for (int i = 0; i < 3; ++i)
-            info.Masks[i] = U32(data + at + 4 * i);
-        at += maskBytes;
+            dib.Info.Masks[i] = U32(data + dib.At + 4 * i);
+        dib.At += maskBytes;
     }
-    SettleFormat(info);
-    const uint64_t tableBytes = info.TableEntries() * info.EntrySize();
-    if (tableBytes > size - at)
+    SettleFormat(dib.Info);
+    const uint64_t tableBytes = dib.Info.TableEntries() * dib.Info.EntrySize();
+    if (tableBytes > size - dib.At)
         throw EReadError();
-    std::vector<PaletteEntry> palette =
-        ParsePalette(data + at, static_cast<size_t>(info.PaletteEntries()), info.EntrySize());
-    at += static_cast<size_t>(tableBytes);
-    const size_t available = size - at;
+    dib.Palette = ParsePalette(data + dib.At, static_cast<size_t>(dib.Info.PaletteEntries()), dib.Info.EntrySize());
+    dib.At += static_cast<size_t>(tableBytes);
+    if (!dib.Info.Rle() &&
+        static_cast<uint64_t>(dib.Info.Stride()) * static_cast<uint64_t>(dib.Info.Height) > size - dib.At)
+        throw EReadError();
+    return dib;
+}
 
+} // namespace
+
+void Bitmap::LoadFromDib(const uint8_t* data, size_t size)
+{
+    PackedDib dib = ParsePackedDib(data, size);
+    const DibInfo& info = dib.Info;
+    const size_t available = size - dib.At;
     Bitmap decoded;
     if (!info.Rle()) {
-        const uint64_t need = static_cast<uint64_t>(info.Stride()) * static_cast<uint64_t>(info.Height);
-        if (need > available)
-            throw EReadError();
-        BmpReader::Prepare(decoded, info, std::move(palette));
-        BmpReader::CopyRows(decoded, info, data + at);
+        BmpReader::Prepare(decoded, info, std::move(dib.Palette));
+        BmpReader::CopyRows(decoded, info, data + dib.At);
     } else {
         size_t compressed = available;
         if (info.SizeImage != 0) {
@@ -459,10 +509,24 @@ void Bitmap::LoadFromDib(const uint8_t* data, size_t size)
             compressed = info.SizeImage;
         }
         BmpReader::CheckRleSize(info, compressed);
-        BmpReader::Prepare(decoded, info, std::move(palette));
-        BmpReader::DecodeRle(decoded, info, data + at, compressed);
+        BmpReader::Prepare(decoded, info, std::move(dib.Palette));
+        BmpReader::DecodeRle(decoded, info, data + dib.At, compressed);
     }
     BmpReader::Finish(*this, decoded);
+    Changed();
+}
+
+void Bitmap::TakeDib(void* block, size_t size)
+{
+    std::unique_ptr<void, void (*)(void*)> owned(block, &std::free);
+    PackedDib dib = ParsePackedDib(static_cast<const uint8_t*>(block), size);
+    if (dib.Info.Rle()) {
+        LoadFromDib(static_cast<const uint8_t*>(block), size);
+        return;
+    }
+    Bitmap taken;
+    BmpReader::Adopt(taken, dib.Info, std::move(dib.Palette), std::move(owned), dib.At);
+    BmpReader::Finish(*this, taken);
     Changed();
 }
 
@@ -568,7 +632,7 @@ void Bitmap::SaveToStream(Stream& stream) const
     }
     stream.WriteBuffer(head.data(), head.size());
     for (int y = m_height - 1; y >= 0; --y)
-        stream.WriteBuffer(m_pixels.data() + stride * static_cast<size_t>(y), stride);
+        stream.WriteBuffer(m_pixels.Data() + stride * static_cast<size_t>(y), stride);
 }
 
 std::vector<uint8_t> Bitmap::DibHeader() const
@@ -586,7 +650,7 @@ std::vector<uint8_t> Bitmap::DibBits() const
     std::vector<uint8_t> bits(stride * static_cast<size_t>(m_height));
     for (int y = 0; y < m_height; ++y)
         std::memcpy(bits.data() + stride * static_cast<size_t>(m_height - 1 - y),
-                    m_pixels.data() + stride * static_cast<size_t>(y), stride);
+                    m_pixels.Data() + stride * static_cast<size_t>(y), stride);
     return bits;
 }
 

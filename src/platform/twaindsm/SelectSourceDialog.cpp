@@ -9,8 +9,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <mutex>
 #include <thread>
 
 namespace plat::dsm {
@@ -74,12 +76,33 @@ int SelectSourceDialog::Run(const Lister& lister, const std::string& preselected
             list->setCurrentRow(selected);
         list->setFocus();
     };
+    // The listing thread leaves its names here; the dialog's own thread takes them up.
+    struct Found {
+        std::mutex lock;
+        bool done = false;
+        std::vector<std::string> names;
+    } found;
+    QTimer poll;
+    poll.setInterval(30);
+    QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
+        std::vector<std::string> names;
+        {
+            std::lock_guard lock(found.lock);
+            if (!found.done)
+                return;
+            names = std::move(found.names);
+        }
+        poll.stop();
+        fill(names);
+    });
+    poll.start();
     {
         // Joined before the dialog goes: a listing still running when the user closes it is stopped.
-        std::jthread listing([&dialog, &lister, fill](std::stop_token stop) {
+        std::jthread listing([&found, &lister](std::stop_token stop) {
             std::vector<std::string> names = lister(stop);
-            if (!stop.stop_requested())
-                QMetaObject::invokeMethod(&dialog, [fill, names] { fill(names); }, Qt::QueuedConnection);
+            std::lock_guard lock(found.lock);
+            found.names = std::move(names);
+            found.done = true;
         });
         if (dialog.exec() != QDialog::Accepted || !list->isEnabled())
             return -1;

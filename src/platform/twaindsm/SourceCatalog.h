@@ -5,7 +5,8 @@
 //
 // A source file may serve several scanners (ours serves every SANE device): asked for its devices, it
 // gives one identity for each, and each is an entry of its own. Finding the devices can take seconds
-// (scanners on the network), so it is done only when a whole list is wanted, with a longer bound.
+// (scanners on the network), so it is done only when a whole list is wanted or a scanner is asked for by a
+// name only such a list gives, with a longer bound.
 #pragma once
 
 #include "scanner/Twain.h"

@@ -360,9 +360,45 @@ TW_UINT16 SourceManager::UserSelect(TW_IDENTITY* origin, TW_IDENTITY* identity)
     return TWRC_SUCCESS;
 }
 
+// The scanner the user chose last (asked for by its name, or as the default) opens without listing the
+// sources: its file is about to be loaded anyway, and is asked for its identity then.
+bool SourceManager::FromRemembered(App& app, const TW_IDENTITY& wanted, Source& source)
+{
+    const std::string name = twain_text::Read(wanted.ProductName);
+    if (wanted.Id != 0 || app.Listed)
+        return false;
+    const DefaultSource::Choice remembered = DefaultSource::Load();
+    if (remembered.Path.empty() || remembered.Name.empty() || (!name.empty() && name != remembered.Name))
+        return false;
+    const std::vector<std::string> files =
+        SourceCatalog(SourceCatalog::ManagerDirectory(), {SourceCatalog::PublicSourceFolder}).FindFiles();
+    if (std::find(files.begin(), files.end(), remembered.Path) == files.end())
+        return false;
+    for (const auto& s : m_sources) {
+        if (s->AppId == app.Identity.Id && s->Path == remembered.Path &&
+            twain_text::Read(s->Identity.ProductName) == remembered.Name)
+            return false; // already open: the usual way refuses it
+    }
+    source.Identity = TW_IDENTITY{};
+    twain_text::Write(source.Identity.ProductName, remembered.Name);
+    source.Identity.Id = m_nextId++;
+    source.AppId = app.Identity.Id;
+    source.Path = remembered.Path;
+    source.AskIdentity = true;
+    return true;
+}
+
 // Finds what an application asks to open; false with the condition set when there is no such source.
 bool SourceManager::Choose(TW_IDENTITY* origin, const TW_IDENTITY& wanted, Source& source)
 {
+    {
+        std::lock_guard lock(m_mutex);
+        App* app = FindApp(origin);
+        if (!app)
+            return false;
+        if (FromRemembered(*app, wanted, source))
+            return true;
+    }
     for (int attempt = 0; attempt < 2; ++attempt) {
         {
             std::lock_guard lock(m_mutex);
@@ -426,6 +462,15 @@ TW_UINT16 SourceManager::OpenSource(TW_IDENTITY* origin, TW_IDENTITY* identity)
     TW_ENTRYPOINT entryPoints{};
     Entry(origin, nullptr, DG_CONTROL, DAT_ENTRYPOINT, MSG_GET, &entryPoints);
     source->DsEntry(origin, DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &entryPoints);
+    if (source->AskIdentity) {
+        TW_IDENTITY own{};
+        if (source->DsEntry(origin, DG_CONTROL, DAT_IDENTITY, MSG_GET, &own) == TWRC_SUCCESS) {
+            twain_text::Terminate(own);
+            own.Id = source->Identity.Id;
+            std::memcpy(own.ProductName, source->Identity.ProductName, sizeof own.ProductName);
+            source->Identity = own;
+        }
+    }
     const TW_UINT16 rc = source->DsEntry(origin, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source->Identity);
     if (rc != TWRC_SUCCESS) {
         // The source's reason (the scanner is busy, cannot be reached) is the application's to ask for,

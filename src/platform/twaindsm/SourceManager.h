@@ -46,6 +46,7 @@ private:
     struct Source {
         TW_IDENTITY Identity{};
         std::string Path;
+        bool AskIdentity = false; // opened unlisted: the source fills in its identity once loaded
         TW_UINT32 AppId = 0;
         void* Module = nullptr;
         DSENTRYPROC DsEntry = nullptr;
@@ -75,6 +76,7 @@ private:
     // neither; false when there is none. A name only a device list knows is not looked for here.
     bool Resolve(App& app, const TW_IDENTITY& wanted, CatalogEntry& found);
     bool DefaultEntry(App& app, CatalogEntry& found);
+    bool FromRemembered(App& app, const TW_IDENTITY& wanted, Source& source);
     // The first source file of the family an identity names (ProductFamily) when it also names a product.
     bool FamilyEntry(App& app, const TW_IDENTITY& wanted, CatalogEntry& found);
     TW_UINT16 Fail(TW_IDENTITY* origin, TW_UINT16 condition);

@@ -10,8 +10,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+
 
 namespace {
+
+// A copy of bytes in a block from malloc, as a scanner hands one over.
+void* Heap(const std::vector<uint8_t>& bytes)
+{
+    void* block = std::malloc(bytes.size());
+    std::memcpy(block, bytes.data(), bytes.size());
+    return block;
+}
 
 using fixtures::BmpLayout;
 using fixtures::Rgb;
@@ -104,6 +115,12 @@ TEST_P(BmpFlavour, ReadsTheRightPixelsAndEndsAtTheData)
     dib.LoadFromDib(packed.data(), packed.size());
     EXPECT_EQ(dib.GetPixelFormat(), c.Expected);
     ExpectPixels(dib, layout.Rows);
+
+    // The same block handed over: its rows are taken where they are.
+    Bitmap taken;
+    taken.TakeDib(Heap(packed), packed.size());
+    EXPECT_EQ(taken.GetPixelFormat(), c.Expected);
+    ExpectPixels(taken, layout.Rows);
 }
 
 TEST_P(BmpFlavour, WritesWhatItReadAndReadsItBack)
@@ -392,8 +409,11 @@ TEST(BmpDib, ShortOrBrokenBlocksAreRefused)
     EXPECT_THROW(b.LoadFromDib(dib.data(), dib.size() - 1), plat::EReadError);
     EXPECT_THROW(b.LoadFromDib(dib.data(), 20), plat::EReadError);
     EXPECT_THROW(b.LoadFromDib(nullptr, 0), plat::EReadError);
+    // A block handed over is freed whatever it held.
+    EXPECT_THROW(b.TakeDib(Heap(dib), dib.size() - 1), plat::EReadError);
     fixtures::Set32(dib, 0, 1000);
     EXPECT_THROW(b.LoadFromDib(dib.data(), dib.size()), plat::EInvalidGraphic);
+    EXPECT_THROW(b.TakeDib(Heap(dib), dib.size()), plat::EInvalidGraphic);
     EXPECT_TRUE(b.Empty());
 }
 

@@ -94,6 +94,26 @@ TEST(BitmapImage, SamplingComputesOnlyThePartAskedFor)
     EXPECT_EQ(qRed(part.pixel(3, 0)), 60);
 }
 
+// The last pixel of a row, enlarged over several targets, at either end (mirrored or not): its colour
+// comes through whole, and nothing past the bitmap is read (the rows of a 4-pixel-wide bitmap have no
+// padding, so a read past the last row's last pixel leaves the buffer).
+TEST(BitmapImage, EnlargingKeepsTheLastPixelOfARowAtEitherEnd)
+{
+    Bitmap b(4, 2, PixelFormat::Bit24);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            b.SetPixel(x, y, RGBColor(static_cast<uint8_t>(10 + x), static_cast<uint8_t>(20 + y), static_cast<uint8_t>(30 + x + y)));
+    for (bool mirror : {false, true}) {
+        const QImage out = SampleNearest(b, QRect(0, 0, 4, 2), QSize(11, 2), QRect(0, 0, 11, 2), mirror, false);
+        for (int y = 0; y < 2; ++y)
+            for (int t = 0; t < 11; ++t) {
+                const int x = ((2 * (mirror ? 10 - t : t) + 1) * 4) / 22;
+                const Color c = b.GetPixel(x, y);
+                ASSERT_EQ(out.pixel(t, y), qRgb(RedOf(c), GreenOf(c), BlueOf(c))) << t << "," << y << " mirror " << mirror;
+            }
+    }
+}
+
 TEST(BitmapImage, EmptyAndNullConvertToEmpty)
 {
     EXPECT_TRUE(BitmapToImage(Bitmap()).isNull());

@@ -119,6 +119,33 @@ TEST(PainterSurface, RectangleOutlineExcludesRightAndBottomEdges)
     EXPECT_TRUE(AllOf(img, QRect(9, 2, 2, 2), Red));
 }
 
+// Drawn with the painter moved, as the preview draws pieces of a sheet: the outline is the same where it
+// crosses the device's edge as where it does not.
+TEST(PainterSurface, RectangleOutlineCrossingTheDeviceEdgeKeepsItsCorners)
+{
+    for (QPoint shift : {QPoint(0, 0), QPoint(-6, -4), QPoint(6, 4)}) {
+        QImage img(12, 10, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter painter(&img);
+            painter.translate(shift);
+            PainterSurface s(painter);
+            s.GetPen().SetWidth(0);
+            s.GetBrush().SetStyle(BrushStyle::Clear);
+            s.Rectangle({2, 2, 8, 6});
+        }
+        const auto expect = [&](QPoint p, QRgb color) {
+            if (img.rect().contains(p + shift)) {
+                EXPECT_EQ(img.pixel(p + shift), color) << p.x() << "," << p.y() << " shifted " << shift.x();
+            }
+        };
+        for (QPoint corner : {QPoint(2, 2), QPoint(7, 2), QPoint(2, 5), QPoint(7, 5)})
+            expect(corner, Black);
+        expect({4, 4}, White);
+        expect({8, 5}, White);
+    }
+}
+
 struct PenCase {
     const char* name;
     PenKind kind;

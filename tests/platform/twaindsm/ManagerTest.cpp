@@ -301,47 +301,60 @@ TEST_F(ManagerTest, TheChosenScannerOpensByNameInTheNextSession)
     source.Id = 0;
 }
 
-TEST(SourceCatalog, SourceThatCrashesWhileListedCostsOnlyItsOwnEntry)
-{
-    namespace fs = std::filesystem;
-    QTemporaryDir dir;
-    const fs::path root = dir.path().toStdString();
-    fs::create_directories(root / "twain");
-    fs::create_symlink(VANTRIC_LISTING_HELPER, root / plat::dsm::SourceCatalog::ListingHelper);
-    // Listed in path order: a good source, the crashing one, then the good one again under another name.
-    fs::create_symlink(VANTRIC_SCRIPTED_SOURCE, root / "twain" / "a.ds");
-    fs::create_symlink(VANTRIC_CRASHING_SOURCE, root / "twain" / "b.ds");
-    fs::copy_file(VANTRIC_SCRIPTED_SOURCE, root / "twain" / "c.ds");
-    fs::create_symlink(VANTRIC_SCRIPTED_SOURCE, root / "twain" / "not-a-source.so");
+// A folder of sources listed in path order: a good one, the one under test, the good one again under
+// another name, and a file that is no source.
+class CatalogFolder {
+public:
+    explicit CatalogFolder(const char* middle)
+    {
+        namespace fs = std::filesystem;
+        const fs::path root = Root();
+        fs::create_directories(root / "twain");
+        fs::create_symlink(VANTRIC_LISTING_HELPER, root / plat::dsm::SourceCatalog::ListingHelper);
+        fs::create_symlink(VANTRIC_SCRIPTED_SOURCE, root / "twain" / "a.ds");
+        fs::create_symlink(middle, root / "twain" / "b.ds");
+        fs::copy_file(VANTRIC_SCRIPTED_SOURCE, root / "twain" / "c.ds");
+        fs::create_symlink(VANTRIC_SCRIPTED_SOURCE, root / "twain" / "not-a-source.so");
+    }
+    std::string Root() const { return m_dir.path().toStdString(); }
 
-    plat::dsm::SourceCatalog catalog(root.string(), {});
+private:
+    QTemporaryDir m_dir;
+};
+
+// A source that crashes while it is listed costs only its own entry: asked its name, it is left out;
+// asked its devices, it keeps the entry its name gave. The files after it are listed either way.
+struct CrashCase {
+    const char* name;
+    const char* source;
+    plat::dsm::SourceCatalog::Depth depth;
     std::vector<std::string> listed;
-    for (const auto& entry : catalog.List())
-        listed.push_back(fs::path(entry.Path).filename().string());
-    EXPECT_EQ((std::vector<std::string>{"a.ds", "c.ds"}), listed);
+};
+VANTRIC_PRINTS_NAME(CrashCase)
+class CrashingSource : public ::testing::TestWithParam<CrashCase> {};
+
+TEST_P(CrashingSource, CostsOnlyItsOwnEntry)
+{
+    CatalogFolder folder(GetParam().source);
+    EXPECT_EQ(GetParam().listed, Names(plat::dsm::SourceCatalog(folder.Root(), {}).List(GetParam().depth)));
 }
 
-// A source that crashes while it lists its devices keeps the entry its name gave, and the files after it
-// are still listed; a listing asked to stop ends at once.
-TEST(SourceCatalog, SourceThatCrashesWhileListingItsDevicesKeepsItsOwnEntry)
+INSTANTIATE_TEST_SUITE_P(
+    SourceCatalog, CrashingSource,
+    ::testing::Values(CrashCase{"AskedItsName", VANTRIC_CRASHING_SOURCE, plat::dsm::SourceCatalog::Depth::Sources,
+                                {"a.ds: Vantric Scripted", "c.ds: Vantric Scripted"}},
+                      CrashCase{"AskedItsDevices", VANTRIC_CRASHING_DEVICES_SOURCE,
+                                plat::dsm::SourceCatalog::Depth::Devices,
+                                {"a.ds: Vantric Scripted", "b.ds: Crashes on its devices", "c.ds: Vantric Scripted"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SourceCatalog, AListingAskedToStopEndsAtOnce)
 {
-    namespace fs = std::filesystem;
-    QTemporaryDir dir;
-    const fs::path root = dir.path().toStdString();
-    fs::create_directories(root / "twain");
-    fs::create_symlink(VANTRIC_LISTING_HELPER, root / plat::dsm::SourceCatalog::ListingHelper);
-    fs::create_symlink(VANTRIC_SCRIPTED_SOURCE, root / "twain" / "a.ds");
-    fs::create_symlink(VANTRIC_CRASHING_DEVICES_SOURCE, root / "twain" / "b.ds");
-    fs::copy_file(VANTRIC_SCRIPTED_SOURCE, root / "twain" / "c.ds");
-
-    plat::dsm::SourceCatalog catalog(root.string(), {});
-    EXPECT_EQ((std::vector<std::string>{"a.ds: Vantric Scripted", "b.ds: Crashes on its devices",
-                                        "c.ds: Vantric Scripted"}),
-              Names(catalog.List(plat::dsm::SourceCatalog::Depth::Devices)));
-
+    CatalogFolder folder(VANTRIC_SCRIPTED_SOURCE);
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_TRUE(catalog.List(plat::dsm::SourceCatalog::Depth::Devices, stop.get_token()).empty());
+    EXPECT_TRUE(plat::dsm::SourceCatalog(folder.Root(), {}).List(plat::dsm::SourceCatalog::Depth::Devices,
+                                                                 stop.get_token()).empty());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "BitmapImage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -104,8 +105,16 @@ QImage SampleNearest(const Bitmap& b, const QRect& source, const QSize& targetSi
                      bool mirrorX, bool mirrorY)
 {
     QImage out(part.size(), QImage::Format_RGB32);
-    if (out.isNull() || source.isEmpty() || targetSize.isEmpty())
-        return out;
+    if (!out.isNull())
+        SampleNearestInto(b, source, targetSize, part, out, mirrorX, mirrorY);
+    return out;
+}
+
+void SampleNearestInto(const Bitmap& b, const QRect& source, const QSize& targetSize, const QRect& part,
+                       QImage& out, bool mirrorX, bool mirrorY)
+{
+    if (out.isNull() || out.size() != part.size() || source.isEmpty() || targetSize.isEmpty())
+        return;
     const int64_t tw = targetSize.width(), th = targetSize.height();
     const int64_t sw = source.width(), sh = source.height();
     auto sourceIndex = [](int64_t t, int64_t target, int64_t src, bool mirror) {
@@ -125,12 +134,49 @@ QImage SampleNearest(const Bitmap& b, const QRect& source, const QSize& targetSi
 
     const int bits = b.BitsPerPixel();
     const bool standard32 = bits == 32 && (MasksAre(b, 0xFF0000, 0x00FF00, 0x0000FF) || MasksAre(b, 0, 0, 0));
+    // Four-byte reads need the byte after each pixel: every pixel has it but the row's last, which only
+    // samples at the start or the end of a row can take (the samples run one way).
+    const int lastX = b.GetWidth() - 1;
+    const bool fast24 = std::endian::native == std::endian::little && bits == 24;
+    std::vector<uint32_t> offsets;
+    int lastHead = 0, lastTail = 0; // samples of the last pixel at the start and at the end
+    if (fast24) {
+        offsets.resize(xs.size());
+        for (size_t i = 0; i < xs.size(); ++i)
+            offsets[i] = 3 * static_cast<uint32_t>(xs[i]);
+        while (lastHead < static_cast<int>(xs.size()) && xs[static_cast<size_t>(lastHead)] == lastX)
+            ++lastHead;
+        while (lastTail < static_cast<int>(xs.size()) && xs[xs.size() - 1 - static_cast<size_t>(lastTail)] == lastX)
+            ++lastTail;
+    }
+    int previousY = -1;
     for (int j = 0; j < part.height(); ++j) {
         const int sy = source.top() + sourceIndex(part.top() + j, th, sh, mirrorY);
-        const uint8_t* row = b.ScanLine(sy);
         auto* dst = reinterpret_cast<QRgb*>(out.scanLine(j));
         const int n = part.width();
-        if (bits == 24) {
+        if (sy == previousY) {
+            // Enlarged: this row samples the same source row as the one above.
+            std::memcpy(dst, out.constScanLine(j - 1), static_cast<size_t>(n) * sizeof(QRgb));
+            continue;
+        }
+        previousY = sy;
+        const uint8_t* row = b.ScanLine(sy);
+        if (fast24) {
+            auto slow = [&](int i) {
+                const uint8_t* p = row + offsets[static_cast<size_t>(i)];
+                dst[i] = qRgb(p[2], p[1], p[0]);
+            };
+            for (int i = 0; i < lastHead; ++i)
+                slow(i);
+            // Blue, green, red and the next pixel's first byte, read at once: 0x??RRGGBB.
+            for (int i = lastHead; i < n - lastTail; ++i) {
+                uint32_t v;
+                std::memcpy(&v, row + offsets[static_cast<size_t>(i)], sizeof v);
+                dst[i] = v | 0xFF000000u;
+            }
+            for (int i = std::max(lastHead, n - lastTail); i < n; ++i)
+                slow(i);
+        } else if (bits == 24) {
             for (int i = 0; i < n; ++i) {
                 const uint8_t* p = row + 3 * static_cast<size_t>(xs[i]);
                 dst[i] = qRgb(p[2], p[1], p[0]);
@@ -158,7 +204,6 @@ QImage SampleNearest(const Bitmap& b, const QRect& source, const QSize& targetSi
             }
         }
     }
-    return out;
 }
 
 Bitmap ImageToBitmap(const QImage& source)

@@ -23,5 +23,9 @@ Bitmap ImageToBitmap(const QImage& image);
 // drawn. The result is a 32-bit RGB image of part's size.
 QImage SampleNearest(const Bitmap& bitmap, const QRect& source, const QSize& targetSize, const QRect& part,
                      bool mirrorX = false, bool mirrorY = false);
+// The same into out, a 32-bit RGB image of part's size that the caller provides (so that a buffer can
+// serve many draws).
+void SampleNearestInto(const Bitmap& bitmap, const QRect& source, const QSize& targetSize, const QRect& part,
+                       QImage& out, bool mirrorX = false, bool mirrorY = false);
 
 } // namespace plat

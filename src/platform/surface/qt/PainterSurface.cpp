@@ -13,10 +13,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace plat {
 
 namespace {
+
+// A 32-bit RGB image of that size over memory kept between draws on this thread. Pictures are sampled into
+// it at every paint; fresh memory of that size would cost more than the sampling (the system clears each
+// new page). It grows to the largest part drawn, which is at most the device.
+QImage ScratchImage(QSize size)
+{
+    thread_local std::vector<uint32_t> buffer;
+    const size_t pixels = static_cast<size_t>(size.width()) * static_cast<size_t>(size.height());
+    if (buffer.size() < pixels)
+        buffer.resize(pixels);
+    return QImage(reinterpret_cast<uchar*>(buffer.data()), size.width(), size.height(), size.width() * 4,
+                  QImage::Format_RGB32);
+}
 
 QColor ToQColor(Color c)
 {
@@ -351,7 +365,15 @@ void PainterSurface::Rectangle(const Rect& r)
         // left..right-1 and top..bottom-1.
         if (d.Width() == 1 || d.Height() == 1)
             m_painter->drawLine(d.Left, d.Top, d.Right - 1, d.Bottom - 1);
-        else
+        else if (pen.style() == Qt::SolidLine && pen.isCosmetic() && SupportsRasterOps()) {
+            // Four strips, each pixel once: Qt's own outline may leave out a corner when the rectangle
+            // crosses the device's edge, so a sheet drawn in pieces would differ from one drawn whole.
+            const QColor color = pen.color();
+            m_painter->fillRect(QRect(d.Left, d.Top, d.Width(), 1), color);
+            m_painter->fillRect(QRect(d.Left, d.Bottom - 1, d.Width(), 1), color);
+            m_painter->fillRect(QRect(d.Left, d.Top + 1, 1, d.Height() - 2), color);
+            m_painter->fillRect(QRect(d.Right - 1, d.Top + 1, 1, d.Height() - 2), color);
+        } else
             m_painter->drawRect(QRect(d.Left, d.Top, d.Width() - 1, d.Height() - 1));
     }
     EndMix();
@@ -470,7 +492,17 @@ void PainterSurface::DrawBits(const Rect& dest, QRect source, const Bitmap& bitm
         part = target.intersected(VisibleArea());
         if (part.isEmpty())
             return;
-        image = SampleNearest(bitmap, inside, target.size(), part.translated(-target.topLeft()), mirrorX, mirrorY);
+        if (rop == SRCCOPY) {
+            QImage direct = DeviceImageAt(part);
+            if (!direct.isNull()) {
+                // A plain copy onto an image: the samples go straight into its pixels.
+                SampleNearestInto(bitmap, inside, target.size(), part.translated(-target.topLeft()), direct, mirrorX,
+                                  mirrorY);
+                return;
+            }
+        }
+        image = ScratchImage(part.size());
+        SampleNearestInto(bitmap, inside, target.size(), part.translated(-target.topLeft()), image, mirrorX, mirrorY);
     } else {
         image = BitmapToImage(bitmap);
         if (inside != image.rect())
@@ -517,6 +549,30 @@ void PainterSurface::DrawBits(const Rect& dest, QRect source, const Bitmap& bitm
     else
         m_painter->drawImage(QRectF(target), image, QRectF(image.rect()));
     m_painter->setCompositionMode(C::CompositionMode_SourceOver);
+}
+
+QImage PainterSurface::DeviceImageAt(const QRect& part) const
+{
+    QPaintDevice* device = m_painter->device();
+    if (!device || device->devType() != QInternal::Image || m_base.type() > QTransform::TxTranslate)
+        return QImage();
+    auto* target = static_cast<QImage*>(device);
+    const QImage::Format format = target->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return QImage();
+    const QPoint shift(qRound(m_base.dx()), qRound(m_base.dy()));
+    if (QPointF(shift) != QPointF(m_base.dx(), m_base.dy()))
+        return QImage();
+    // Only a clip that is one rectangle (which VisibleArea has already cut part to) lets every pixel of
+    // part be written.
+    if (m_painter->hasClipping() && m_painter->clipRegion().rectCount() != 1)
+        return QImage();
+    const QRect at = part.translated(shift);
+    if (!target->rect().contains(at))
+        return QImage();
+    uchar* bits = target->bits() + static_cast<qsizetype>(at.top()) * target->bytesPerLine() + at.left() * 4;
+    return QImage(bits, at.width(), at.height(), target->bytesPerLine(), QImage::Format_RGB32);
 }
 
 QRect PainterSurface::VisibleArea() const

@@ -99,6 +99,10 @@ private:
     void ApplyClip();
     // The device's pixels inside the clip, in the surface's device coordinates.
     QRect VisibleArea() const;
+    // The pixels of part (device coordinates) as an image over the device's own memory, when the device is
+    // a 32-bit image, the painter only shifted by whole pixels and clipped, if at all, to one rectangle;
+    // a null image otherwise.
+    QImage DeviceImageAt(const QRect& part) const;
     void DrawBits(const Rect& dest, QRect source, const Bitmap& bitmap, uint32_t rop);
 
     std::string m_className;

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -127,6 +128,9 @@ TEST_F(DialogTest, ClosingItOrCancellingItsScanAsksToCloseTheSource)
     QEventLoop wait;
     QTimer::singleShot(300, &wait, &QEventLoop::quit);
     wait.exec();
+    auto* bar = dialog->findChild<QProgressBar*>();
+    ASSERT_TRUE(bar);
+    EXPECT_GT(bar->value(), 0);   // the scan's progress reaches the dialog while it runs
     dialog->findChild<QPushButton*>("cancel")->click();
     EXPECT_EQ(NextWhilePumping(m), MSG_CLOSEDSREQ);
     EXPECT_EQ(m.Next(std::chrono::milliseconds(300)), MSG_NULL);   // no picture announced after the cancel

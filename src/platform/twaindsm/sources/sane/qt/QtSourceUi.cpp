@@ -8,25 +8,38 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <mutex>
+#include <optional>
+#include <utility>
+
 namespace plat::sane {
 
 namespace {
 
 // Runs on the application's thread, later: the source's hooks may end in the application closing the
-// source, which must not happen inside the click that asked for it.
+// source, which must not happen inside the click that asked for it. Only the application's thread calls it.
 template <typename F>
 void Later(QObject* anchor, F f)
 {
     QMetaObject::invokeMethod(anchor, std::move(f), Qt::QueuedConnection);
 }
 
+// How often the windows take up what the scanning thread told.
+constexpr int kPollMs = 30;
+
 class QtSourceUi final : public SourceUi {
 public:
-    QtSourceUi() : m_anchor(new QObject) {}
+    QtSourceUi() : m_anchor(new QObject)
+    {
+        m_poll = new QTimer(m_anchor);
+        m_poll->setInterval(kPollMs);
+        QObject::connect(m_poll, &QTimer::timeout, m_anchor, [this] { TakeUp(); });
+    }
 
     ~QtSourceUi() override
     {
         Hide();
+        delete m_poll;   // its ticks reach this object
         if (m_dialog) m_dialog->deleteLater();
         if (m_progress) m_progress->deleteLater();
         m_anchor->deleteLater();
@@ -42,6 +55,7 @@ public:
         m_dialog->onCancel = [anchor, hooks] { Later(anchor, [hooks] { hooks.cancel(); }); };
         m_dialog->onClose = [anchor, hooks] { Later(anchor, [hooks] { hooks.close(); }); };
         m_dialog->show();
+        m_poll->start();
         return true;
     }
 
@@ -52,31 +66,26 @@ public:
         m_progress->onCancel = [anchor, cancel] { Later(anchor, cancel); };
         m_progress->SetProgress(0);
         m_progress->show();
+        m_poll->start();
     }
 
+    // The scanning thread only leaves word here; the windows are the application's thread's.
     void Progress(int percent) override
     {
-        QPointer<ScanDialog> dialog = m_dialog;
-        QPointer<ProgressWindow> progress = m_progress;
-        Later(m_anchor, [dialog, progress, percent] {
-            if (dialog) dialog->SetProgress(percent);
-            if (progress) progress->SetProgress(percent);
-        });
+        std::lock_guard lock(m_told.lock);
+        m_told.percent = percent;
     }
 
     void ScanEnded(const std::string& error) override
     {
-        QPointer<ScanDialog> dialog = m_dialog;
-        QString text = QString::fromStdString(error);
-        Later(m_anchor, [dialog, text] {
-            if (!dialog) return;
-            dialog->SetScanning(false);
-            dialog->ShowError(text);
-        });
+        std::lock_guard lock(m_told.lock);
+        m_told.ended = error;
     }
 
     void Hide() override
     {
+        TakeUp();
+        m_poll->stop();
         if (m_dialog) m_dialog->hide();
         if (m_progress) m_progress->hide();
     }
@@ -89,7 +98,34 @@ public:
     }
 
 private:
+    void TakeUp()
+    {
+        std::optional<int> percent;
+        std::optional<std::string> ended;
+        {
+            std::lock_guard lock(m_told.lock);
+            percent = std::exchange(m_told.percent, std::nullopt);
+            ended = std::exchange(m_told.ended, std::nullopt);
+        }
+        if (percent) {
+            if (m_dialog) m_dialog->SetProgress(*percent);
+            if (m_progress) m_progress->SetProgress(*percent);
+        }
+        if (ended && m_dialog) {
+            m_dialog->SetScanning(false);
+            m_dialog->ShowError(QString::fromStdString(*ended));
+        }
+    }
+
+    struct Told {
+        std::mutex lock;
+        std::optional<int> percent;
+        std::optional<std::string> ended;
+    };
+
     QObject* m_anchor;
+    QTimer* m_poll;
+    Told m_told;
     QPointer<ScanDialog> m_dialog;
     QPointer<ProgressWindow> m_progress;
 };
