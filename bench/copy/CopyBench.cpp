@@ -2,7 +2,8 @@
 // print rig's IPP printer, next to the shell pipeline a user would otherwise type (scanimage to a PNG, then
 // lp of it to the same queue), in the same run, rounds taken in turn. Both are timed from their start to
 // the moment the printer holds the document (the rig's printer has recorded the job), and the peak memory
-// of their processes is taken (vantric-copy's own; the larger of scanimage's and lp's).
+// of their processes is taken (vantric-copy's own; the larger of scanimage's and lp's). The time at which
+// the command returned is given too (lp returns once CUPS has the file, before it is converted).
 //
 //   VANTRIC_RIG_DIR=/work/rig bench_copy [rounds]      (default 5; the rig must run)
 
@@ -102,7 +103,8 @@ T Median(std::vector<T> v)
 }
 
 struct Round {
-    double seconds = 0;
+    double returned = 0;   // until the command (or lp) returned
+    double seconds = 0;    // until the printer held the document
     long peakKb = 0;
 };
 
@@ -158,6 +160,7 @@ int main(int argc, char** argv)
             }
             r.peakKb = std::max(scan.peakKb, print.peakKb);
         }
+        r.returned = Seconds(Clock::now() - start);
         if (!PrinterHolds(user)) {
             std::fprintf(stderr, "the printer never received the job of %s\n", user.c_str());
             return 1;
@@ -169,13 +172,13 @@ int main(int argc, char** argv)
     fs::remove_all(dir);
 
     auto report = [](const char* name, const std::vector<Round>& v) {
-        std::vector<double> t;
+        std::vector<double> t, back;
         std::vector<long> m;
         for (const Round& r : v)
-            t.push_back(r.seconds), m.push_back(r.peakKb);
-        std::printf("%-34s %6.3f s median (%.3f .. %.3f), peak memory %.1f MB\n", name, Median(t),
-                    *std::min_element(t.begin(), t.end()), *std::max_element(t.begin(), t.end()),
-                    Median(m) / 1024.0);
+            t.push_back(r.seconds), back.push_back(r.returned), m.push_back(r.peakKb);
+        std::printf("%-28s printer holds it %.3f s median (%.3f .. %.3f); returned %.3f s; peak memory %.1f MB\n",
+                    name, Median(t), *std::min_element(t.begin(), t.end()), *std::max_element(t.begin(), t.end()),
+                    Median(back), Median(m) / 1024.0);
     };
     const double rawMb = 2362.0 * 2362.0 * 3 / (1024 * 1024);
     std::printf("200 x 200 mm at 300 dpi in colour: 2362 x 2362 pixels, %.1f MB raw; %d rounds each\n", rawMb,
