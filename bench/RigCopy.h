@@ -146,18 +146,20 @@ inline Step Pipeline(const Scanner& scanner, const std::vector<std::string>& env
 }
 
 struct Round {
-    double seconds = 0;
+    double returned = 0;   // until the command (or lp) returned
+    double seconds = 0;    // until the printer held the document
     long peakKb = 0;
 };
 
 inline void Report(const char* name, const std::vector<Round>& v)
 {
-    std::vector<double> t;
+    std::vector<double> t, back;
     std::vector<long> m;
     for (const Round& r : v)
-        t.push_back(r.seconds), m.push_back(r.peakKb);
-    std::printf("%-34s %6.3f s median (%.3f .. %.3f), peak memory %.1f MB\n", name, Median(t),
-                *std::min_element(t.begin(), t.end()), *std::max_element(t.begin(), t.end()), Median(m) / 1024.0);
+        t.push_back(r.seconds), back.push_back(r.returned), m.push_back(r.peakKb);
+    std::printf("%-28s printer holds it %.3f s median (%.3f .. %.3f); returned %.3f s; peak memory %.1f MB\n",
+                name, Median(t), *std::min_element(t.begin(), t.end()), *std::max_element(t.begin(), t.end()),
+                Median(back), Median(m) / 1024.0);
 }
 
 } // namespace rigcopy

@@ -39,7 +39,8 @@ long StatusKb(const std::string& name)
     return 0;
 }
 
-// One copy in the window, as the program starts it; writes "seconds idleKb peakKb" into result.
+// One copy in the window, as the program starts it; writes "returned seconds idleKb peakKb" into result:
+// the click's handler returned (the document handed to CUPS), the printer held it.
 int RunWindow(int argc, char** argv, const std::string& result)
 {
     TVantricApplication application(argc, argv);
@@ -63,6 +64,7 @@ int RunWindow(int argc, char** argv, const std::string& result)
     const long idleKb = StatusKb("VmRSS");
     const auto click = Clock::now();
     form.Scanner_Btn->click();
+    const double returned = Seconds(Clock::now() - click);
     if (!form.Status_Label->text().startsWith(QStringLiteral("Page envoyée")) ||
         std::abs(form.Scan->ScannedBmp().GetWidth() - PagePixels) > 1) {
         std::fprintf(stderr, "the window did not print the whole page\n");
@@ -72,7 +74,7 @@ int RunWindow(int argc, char** argv, const std::string& result)
     if (!user || !PrinterHolds(user))
         return 1;
     const double seconds = Seconds(Clock::now() - click);
-    std::ofstream(result) << seconds << ' ' << idleKb << ' ' << StatusKb("VmHWM") << '\n';
+    std::ofstream(result) << returned << ' ' << seconds << ' ' << idleKb << ' ' << StatusKb("VmHWM") << '\n';
     return 0;
 }
 
@@ -113,6 +115,7 @@ int main(int argc, char** argv)
 #endif
             else
                 s = Pipeline(scanner, env);
+            r.returned = Seconds(Clock::now() - start);
             if (!s.ok || (c != Window && !PrinterHolds(user))) {
                 std::fprintf(stderr, "round %d: contender %d failed\n", i, static_cast<int>(c));
                 return 1;
@@ -121,7 +124,7 @@ int main(int argc, char** argv)
             r.peakKb = s.peakKb;
             if (c == Window) {
                 long idle = 0, peak = 0;
-                std::ifstream(result) >> r.seconds >> idle >> peak;
+                std::ifstream(result) >> r.returned >> r.seconds >> idle >> peak;
                 if (i > 0)
                     windowIdle.push_back(idle), windowPeak.push_back(peak);
             }
@@ -132,7 +135,7 @@ int main(int argc, char** argv)
     std::printf("200 x 200 mm at 300 dpi in colour: %d x %d pixels, %.1f MB raw; %d rounds each\n", PagePixels,
                 PagePixels, RawMb, rounds);
     Report("window, from the click", window);
-    std::printf("%-34s peak %.1f MB during the copy, %.1f MB above the idle window (%.2f x raw)\n", "",
+    std::printf("%-28s peak %.1f MB during the copy, %.1f MB above the idle window (%.2f x raw)\n", "",
                 Median(windowPeak) / 1024.0, Median(windowPeak) / 1024.0 - Median(windowIdle) / 1024.0,
                 (Median(windowPeak) - Median(windowIdle)) / 1024.0 / RawMb);
     if (!copier.empty())

@@ -2,7 +2,8 @@
 // print rig's IPP printer, next to the shell pipeline a user would otherwise type (scanimage to a PNG, then
 // lp of it to the same queue), in the same run, rounds taken in turn. Both are timed from their start to
 // the moment the printer holds the document (the rig's printer has recorded the job), and the peak memory
-// of their processes is taken (vantric-copy's own; the larger of scanimage's and lp's).
+// of their processes is taken (vantric-copy's own; the larger of scanimage's and lp's). The time at which
+// the command returned is given too (lp returns once CUPS has the file, before it is converted).
 //
 //   VANTRIC_RIG_DIR=/work/rig bench_copy [rounds]      (default 5; the rig must run)
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
             return 1;
         }
         r.peakKb = s.peakKb;
+        r.returned = Seconds(Clock::now() - start);
         if (!PrinterHolds(user)) {
             std::fprintf(stderr, "the printer never received the job of %s\n", user.c_str());
             return 1;

@@ -177,7 +177,7 @@ bool TCopier::Print(const TCopyOptions& options, int index, plat::Bitmap scan)
     // corner, the print settings of the window's design with the copies and colour asked for. A file gets
     // each copy as a page of its own, and a grey picture for black and white, since no printer will.
     TGmPageList document;
-    const plat::Bitmap* kept = &scan;   // the scan as it is kept, for a print that fails
+    const plat::Bitmap* kept = &scan;   // where the scan is, for a print that fails
     bool sent = false;
     std::vector<std::string> shown;
     try {
@@ -195,14 +195,13 @@ bool TCopier::Print(const TCopyOptions& options, int index, plat::Bitmap scan)
         printer.AfterPrint.Set([&sent](plat::Object*) { sent = true; });
         document.Canvas().SetCoordsRelativeTo(gmFromPrinterMargins);
         document.Canvas().SetCompareGraphics(true);
-        const bool grey = toFile && options.Monochrome;
-        TGmGraphicObject* placed =
-            grey ? DrawAtTrueSize(document.Canvas(), GreyCopy(scan), gmMillimeters, options.LeftMm, options.TopMm)
-                 : DrawAtTrueSize(document.Canvas(), scan, gmMillimeters, options.LeftMm, options.TopMm);
-        // The document holds its own copy of the scan: this one goes, unless the page shows a grey one.
-        if (!grey) {
+        // The scan itself goes into the document (no second copy of it), unless the page shows it in grey.
+        if (toFile && options.Monochrome) {
+            DrawAtTrueSize(document.Canvas(), GreyCopy(scan), gmMillimeters, options.LeftMm, options.TopMm);
+        } else {
+            TGmGraphicObject* placed = DrawAtTrueSize(document.Canvas(), std::make_unique<plat::Bitmap>(std::move(scan)),
+                                                      gmMillimeters, options.LeftMm, options.TopMm);
             kept = static_cast<const plat::Bitmap*>(placed->Graphic());
-            scan = plat::Bitmap();
         }
         document.PrintPageNumbers(std::vector<int>(toFile ? static_cast<size_t>(options.Copies) : 1, 1));
     } catch (const plat::Exception& e) {
@@ -218,8 +217,8 @@ bool TCopier::Print(const TCopyOptions& options, int index, plat::Bitmap scan)
                 text = "l'imprimante ne répond pas.";
         const std::string failure =
             shown.empty() ? "le document n'a pas été envoyé." : plat::MessageForDisplay(shown.back());
-        std::string saveFailure;
-        const std::string saved = Rescue(*kept, saveFailure);
+        std::string saveFailure = "elle n'est plus en mémoire.";
+        const std::string saved = kept->Empty() ? std::string() : Rescue(*kept, saveFailure);
         if (!saved.empty())
             Say("l'impression a échoué : " + failure + " La page numérisée est enregistrée dans " + Quoted(saved) +
                 ".");

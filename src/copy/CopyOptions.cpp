@@ -92,6 +92,10 @@ TCopyOptions ParseCopyOptions(const std::vector<std::string>& arguments)
     if (optind < argc)
         throw ECopyUsage("argument en trop : " + Quoted(argv[static_cast<size_t>(optind)]) +
                          " (les valeurs se donnent après leur option, par exemple --source test:0)");
+    // A source is named in a TWAIN identity, whose name field holds 33 characters.
+    if (options.Source.size() > 33)
+        throw ECopyUsage("le nom de source " + Quoted(options.Source) +
+                         " est trop long (33 caractères au plus) : donnez le nom que --list affiche");
     if (!options.Printer.empty() && !options.Output.empty())
         throw ECopyUsage("--printer et --output ne vont pas ensemble : imprimez, ou écrivez un fichier PDF");
     return options;

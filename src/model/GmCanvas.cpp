@@ -39,8 +39,22 @@ TGmGraphicObject* TGmCanvas::StretchDraw(const plat::Graphic& graphic, TGmMeasur
 {
     auto object = std::make_unique<TGmGraphicObject>(m_resourceTable);
     object->SetGraphic(&graphic);
+    return Place(std::move(object), measurement, MakeGmRect(left, top, right, bottom));
+}
+
+TGmGraphicObject* TGmCanvas::StretchDraw(std::unique_ptr<plat::Bitmap> bitmap, TGmMeasurement measurement,
+                                         Extended left, Extended top, Extended right, Extended bottom)
+{
+    auto object = std::make_unique<TGmGraphicObject>(m_resourceTable);
+    object->SetGraphic(std::move(bitmap));
+    return Place(std::move(object), measurement, MakeGmRect(left, top, right, bottom));
+}
+
+TGmGraphicObject* TGmCanvas::Place(std::unique_ptr<TGmGraphicObject> object, TGmMeasurement measurement,
+                                   const TGmRect& rect)
+{
     object->SetCopyMode(m_copyMode);
-    object->SetRect(measurement, MakeGmRect(left, top, right, bottom));
+    object->SetRect(measurement, rect);
     return static_cast<TGmGraphicObject*>(AddObject(std::move(object)));
 }
 

@@ -19,6 +19,7 @@
 class TGmGraphicObject;
 class TGmResourceTable;
 namespace plat {
+class Bitmap;
 class Graphic;
 }
 
@@ -63,11 +64,17 @@ public:
     // caller keeps its own. Answers the object made.
     TGmGraphicObject* StretchDraw(const plat::Graphic& graphic, TGmMeasurement measurement, Extended left,
                                   Extended top, Extended right, Extended bottom);
+    // The same with a bitmap handed over: the resource table keeps that very bitmap, no copy of it.
+    TGmGraphicObject* StretchDraw(std::unique_ptr<plat::Bitmap> bitmap, TGmMeasurement measurement, Extended left,
+                                  Extended top, Extended right, Extended bottom);
 
     // Hands a new object to the target with CoordsRelativeTo; answers it.
     TGmBaseObject* AddObject(std::unique_ptr<TGmBaseObject> object);
 
 private:
+    // Gives the object the canvas's copy mode and its rectangle, and hands it to the target.
+    TGmGraphicObject* Place(std::unique_ptr<TGmGraphicObject> object, TGmMeasurement measurement, const TGmRect& rect);
+
     TGmCanvasTarget& m_target;
     TGmResourceTable& m_resourceTable;
     TGmCoordsRelative m_coordsRelativeTo = gmFromPage;

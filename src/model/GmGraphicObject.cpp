@@ -32,6 +32,16 @@ void TGmGraphicObject::SetGraphic(const plat::Graphic* picture)
     } else {
         stored = pictures.AddGraphic(GraphicToJpeg(*picture).get());
     }
+    Hold(stored);
+}
+
+void TGmGraphicObject::SetGraphic(std::unique_ptr<plat::Bitmap> picture)
+{
+    Hold(ResourceTable().Pictures().AddGraphic(std::move(picture)));
+}
+
+void TGmGraphicObject::Hold(plat::Graphic* stored)
+{
     m_graphic = stored;
     if (const auto* bitmap = dynamic_cast<const plat::Bitmap*>(stored))
         m_pixelFormat = bitmap->GetPixelFormat();

@@ -8,6 +8,7 @@
 #include "platform/graphics/Bitmap.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace plat {
 class Graphic;
@@ -38,6 +39,8 @@ public:
     // raises the assignment error and changes nothing). A stored bitmap gives its pixel format to the
     // object. Null leaves the object without a picture.
     void SetGraphic(const plat::Graphic* picture);
+    // The same for a bitmap handed over: the list keeps that very bitmap (or an equal one it has).
+    void SetGraphic(std::unique_ptr<plat::Bitmap> picture);
 
     // Nothing without a picture. Sets the canvas's copy mode to the object's, then stretches the picture
     // into GetDeviceRect at the data's resolution.
@@ -55,6 +58,9 @@ public:
     void SaveToValueList(TGmValueList& list) const override;
 
 private:
+    // Draws stored, an entry of the picture list (or none), with its pixel format.
+    void Hold(plat::Graphic* stored);
+
     uint32_t m_copyMode = 0x00CC0020; // SRCCOPY
     plat::PixelFormat m_pixelFormat = plat::PixelFormat::Bit8;
     plat::Graphic* m_graphic = nullptr;

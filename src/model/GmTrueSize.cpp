@@ -54,14 +54,29 @@ TGmTrueSizeScale TrueSizeScale(const plat::Graphic& graphic)
     return {CanvasPixelsPerInch / r.X, CanvasPixelsPerInch / r.Y};
 }
 
+namespace {
+
+TGmRect TrueSizeRect(TGmCanvas& canvas, const plat::Graphic& graphic, TGmMeasurement measurement, Extended x,
+                     Extended y)
+{
+    const TGmTrueSizeScale scale = TrueSizeScale(graphic);
+    TGmValueSize& size = canvas.GetGraphicSize(graphic);
+    return MakeGmRect(x, y, x + size.Width().GetValue(measurement) * scale.X,
+                      y + size.Height().GetValue(measurement) * scale.Y);
+}
+
+} // namespace
+
 TGmGraphicObject* DrawAtTrueSize(TGmCanvas& canvas, const plat::Graphic& graphic, TGmMeasurement measurement,
                                  Extended x, Extended y)
 {
-    const TGmTrueSizeScale scale = TrueSizeScale(graphic);
-    if (scale.X == scale.Y)
-        return canvas.Draw(graphic, measurement, x, y, scale.X);
-    TGmValueSize& size = canvas.GetGraphicSize(graphic);
-    const Extended w = size.Width().GetValue(measurement);
-    const Extended h = size.Height().GetValue(measurement);
-    return canvas.StretchDraw(graphic, measurement, x, y, x + w * scale.X, y + h * scale.Y);
+    const TGmRect r = TrueSizeRect(canvas, graphic, measurement, x, y);
+    return canvas.StretchDraw(graphic, measurement, r.Left, r.Top, r.Right, r.Bottom);
+}
+
+TGmGraphicObject* DrawAtTrueSize(TGmCanvas& canvas, std::unique_ptr<plat::Bitmap> bitmap,
+                                 TGmMeasurement measurement, Extended x, Extended y)
+{
+    const TGmRect r = TrueSizeRect(canvas, *bitmap, measurement, x, y);
+    return canvas.StretchDraw(std::move(bitmap), measurement, r.Left, r.Top, r.Right, r.Bottom);
 }

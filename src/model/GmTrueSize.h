@@ -6,9 +6,12 @@
 
 #include "model/units/GmTypes.h"
 
+#include <memory>
+
 class TGmCanvas;
 class TGmGraphicObject;
 namespace plat {
+class Bitmap;
 class Graphic;
 }
 
@@ -29,6 +32,9 @@ Extended PixelsPerInchY(const plat::Graphic& graphic);
 TGmTrueSizeScale TrueSizeScale(const plat::Graphic& graphic);
 
 // Places the whole picture with its top-left corner at (x, y) in measurement, at its true size: the
-// canvas's Draw with the scale above, or its StretchDraw when the two axes differ. Answers the object.
+// canvas's rectangle of the picture at 96 per inch, each side times the scale above. Answers the object.
 TGmGraphicObject* DrawAtTrueSize(TGmCanvas& canvas, const plat::Graphic& graphic, TGmMeasurement measurement,
                                  Extended x, Extended y);
+// The same with a bitmap handed over (not null), which the document keeps itself: a large scan is not copied.
+TGmGraphicObject* DrawAtTrueSize(TGmCanvas& canvas, std::unique_ptr<plat::Bitmap> bitmap,
+                                 TGmMeasurement measurement, Extended x, Extended y);

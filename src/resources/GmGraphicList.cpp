@@ -73,15 +73,21 @@ plat::Graphic* TGmGraphicList::GetGraphic(int index) const
     return ItemOrNone(index);
 }
 
+plat::Graphic* TGmGraphicList::FindEqual(const plat::Graphic& picture) const
+{
+    if (CompareGraphics)
+        for (const auto& entry : m_items)
+            if (GraphicsEqual(picture, *entry))
+                return entry.get();
+    return nullptr;
+}
+
 plat::Graphic* TGmGraphicList::AddGraphic(const plat::Graphic* picture)
 {
     if (!picture)
         return nullptr;
-    if (CompareGraphics) {
-        for (const auto& entry : m_items)
-            if (GraphicsEqual(*picture, *entry))
-                return entry.get();
-    }
+    if (plat::Graphic* equal = FindEqual(*picture))
+        return equal;
     std::unique_ptr<plat::Graphic> copy;
     if (dynamic_cast<const plat::JpegImage*>(picture))
         copy = std::make_unique<plat::JpegImage>();
@@ -95,6 +101,16 @@ plat::Graphic* TGmGraphicList::AddGraphic(const plat::Graphic* picture)
     if (auto bitmap = dynamic_cast<plat::Bitmap*>(copy.get()))
         bitmap->Dormant();
     return Append(std::move(copy));
+}
+
+plat::Graphic* TGmGraphicList::AddGraphic(std::unique_ptr<plat::Bitmap> picture)
+{
+    if (!picture)
+        return nullptr;
+    if (plat::Graphic* equal = FindEqual(*picture))
+        return equal;
+    picture->Dormant();
+    return Append(std::move(picture));
 }
 
 int TGmGraphicList::IndexOfGraphic(const plat::Graphic* picture) const

@@ -6,6 +6,12 @@
 
 #include "platform/graphics/Graphic.h"
 
+#include <memory>
+
+namespace plat {
+class Bitmap;
+}
+
 class TGmGraphicList : public TGmResourceListOf<plat::Graphic> {
 public:
     PLAT_CLASS_NAME(TGmGraphicList)
@@ -23,6 +29,8 @@ public:
     // none is equal, a copy of Picture, appended: a JPEG picture, a metafile or a bitmap (subclasses count
     // as their base). Any other kind of picture, or none, answers none and stores nothing.
     plat::Graphic* AddGraphic(const plat::Graphic* picture);
+    // The same for a bitmap handed over: stored itself, not copied, unless an equal one is there already.
+    plat::Graphic* AddGraphic(std::unique_ptr<plat::Bitmap> picture);
     // Index of the first stored picture equal to Picture, or -1.
     int IndexOfGraphic(const plat::Graphic* picture) const;
     // 0 for a JPEG picture, 1 for a metafile, 2 for anything else.
@@ -35,6 +43,10 @@ public:
     // does not know is skipped by its end position; an end position before the picture's data or past the
     // end of the stream is a read error. A picture reads only its own data, never beyond its end position.
     void LoadFromStream(plat::Stream& stream) override;
+
+private:
+    // With CompareGraphics, the first stored picture equal to picture; otherwise none.
+    plat::Graphic* FindEqual(const plat::Graphic& picture) const;
 };
 
 // False when the sizes differ; otherwise whether the two pictures save to the same bytes. Costs at most

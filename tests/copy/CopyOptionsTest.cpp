@@ -101,6 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"DistanceNotANumber", {"--left", "vingt"}, "« vingt » n'est pas une distance correcte pour --left"},
         BadLine{"DistanceOffAnyPaper", {"--top", "5000"}, "« 5000 »"},
         BadLine{"DistanceNotFinite", {"--top", "nan"}, "« nan »"},
+        BadLine{"SourceNameTooLongForTheRecord", {"--source", "hpaio:/usb/Officejet_Pro_8600?serial=CN12345"},
+                "est trop long (33 caractères au plus)"},
         BadLine{"PrinterAndFile", {"--printer", "Bureau", "--output", "a.pdf"}, "ne vont pas ensemble"},
         BadLine{"StrayWord", {"copie.pdf"}, "argument en trop : « copie.pdf »"},
         BadLine{"StrayWordAfterOptions", {"--copies", "2", "copie.pdf"}, "« copie.pdf »"}),

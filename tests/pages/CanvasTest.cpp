@@ -69,12 +69,21 @@ TEST_P(TrueSize, LaysThePictureOutAtItsOwnResolution)
     TGmPageList& list = MakeDocument();
     plat::Bitmap picture = Picture(row.width, row.height);
     picture.SetPelsPerMeter(row.xPpm, row.yPpm);
-    TGmGraphicObject* object = DrawAtTrueSize(list.Canvas(), picture, gmMillimeters, 12, 34);
-    const TGmRect mm = ConvertGmRect(object->Rect(), gmInches, gmMillimeters);
-    EXPECT_NEAR(mm.Left, 12, Tolerance);
-    EXPECT_NEAR(mm.Top, 34, Tolerance);
-    EXPECT_NEAR(mm.Right - mm.Left, row.widthMm, Tolerance);
-    EXPECT_NEAR(mm.Bottom - mm.Top, row.heightMm, Tolerance);
+    // Drawn from the caller's picture, and from one handed over, which the document keeps as it is.
+    auto handed = std::make_unique<plat::Bitmap>(picture);
+    const plat::Bitmap* original = handed.get();
+    list.Canvas().SetCompareGraphics(false);
+    TGmGraphicObject* copied = DrawAtTrueSize(list.Canvas(), picture, gmMillimeters, 12, 34);
+    TGmGraphicObject* kept = DrawAtTrueSize(list.Canvas(), std::move(handed), gmMillimeters, 12, 34);
+    EXPECT_EQ(original, kept->Graphic());
+    EXPECT_NE(&picture, copied->Graphic());
+    for (TGmGraphicObject* object : {copied, kept}) {
+        const TGmRect mm = ConvertGmRect(object->Rect(), gmInches, gmMillimeters);
+        EXPECT_NEAR(mm.Left, 12, Tolerance);
+        EXPECT_NEAR(mm.Top, 34, Tolerance);
+        EXPECT_NEAR(mm.Right - mm.Left, row.widthMm, Tolerance);
+        EXPECT_NEAR(mm.Bottom - mm.Top, row.heightMm, Tolerance);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,6 +159,18 @@ TEST_F(PagesTest, TheSamePictureIsStoredOnceWhenGraphicsAreCompared)
     canvas.Draw(picture, gmMillimeters, 0, 0, 1);
     EXPECT_EQ(list.ResourceTable().Pictures().Count(), 3);
     EXPECT_EQ(list.GetPage(1).Objects().Count(), 4);
+}
+
+TEST_F(PagesTest, AHandedOverPictureEqualToAStoredOneIsNotStoredAgain)
+{
+    TGmPageList& list = MakeDocument();
+    const plat::Bitmap picture = Picture(96, 48, 5);
+    TGmGraphicObject* first = list.Canvas().StretchDraw(picture, gmInches, 0, 0, 1, 0.5L);
+    TGmGraphicObject* second =
+        list.Canvas().StretchDraw(std::make_unique<plat::Bitmap>(picture), gmInches, 1, 1, 2, 1.5L);
+    EXPECT_EQ(first->Graphic(), second->Graphic());
+    EXPECT_EQ(list.ResourceTable().Pictures().Count(), 1);
+    EXPECT_EQ(second->Rect(), MakeGmRect(1, 1, 2, 1.5L));
 }
 
 TEST_F(PagesTest, StretchDrawKeepsTheCornersAsGivenAndHandsOnTheCopyMode)

@@ -76,9 +76,9 @@ private:
     // neither; false when there is none. A name only a device list knows is not looked for here.
     bool Resolve(App& app, const TW_IDENTITY& wanted, CatalogEntry& found);
     bool DefaultEntry(App& app, CatalogEntry& found);
+    bool FromRemembered(App& app, const TW_IDENTITY& wanted, Source& source);
     // The first source file of the family an identity names (ProductFamily) when it also names a product.
     bool FamilyEntry(App& app, const TW_IDENTITY& wanted, CatalogEntry& found);
-    bool FromRemembered(App& app, const TW_IDENTITY& wanted, Source& source);
     TW_UINT16 Fail(TW_IDENTITY* origin, TW_UINT16 condition);
 
     // Lists every device of every source, without holding m_mutex (it may take seconds), and keeps the list
