@@ -86,10 +86,10 @@ install(FILES ${data_dir}/changelog.gz DESTINATION ${doc_dir})
 install(FILES data/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME vantric)
 
 # The Debian package. Its dependencies are the libraries its binaries link (dpkg-shlibdeps) and what they
-# use without linking: the CUPS client, the fonts the window and printed pages ask for, and the SANE
-# backends. Debian's libsane1 holds the backends; once the SANE worker is packaged it links libsane, and
-# dpkg-shlibdeps names libsane1 with its version.
-set(depends "cups-client, fonts-liberation2 | fonts-liberation, fonts-dejavu-core")
+# use without linking: the CUPS client, the fonts the window and printed pages ask for, Qt's French texts for
+# its dialogs, and the SANE backends. Debian's libsane1 holds the backends; once the SANE worker is packaged
+# it links libsane, and dpkg-shlibdeps names libsane1 with its version.
+set(depends "cups-client, fonts-liberation2 | fonts-liberation, fonts-dejavu-core, qt6-translations-l10n")
 if(NOT TARGET vantric-sane-worker)
   string(PREPEND depends "libsane1, ")
 endif()

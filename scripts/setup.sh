@@ -19,6 +19,8 @@ packages=(
   cups cups-client cups-ipp-utils printer-driver-cups-pdf avahi-daemon dbus
   # fonts and icons the window uses
   fonts-dejavu-core fonts-liberation2 adwaita-icon-theme
+  # Qt's own dialogs in French
+  qt6-translations-l10n
 )
 packages+=("$@")
 

@@ -20,6 +20,8 @@
 #include "platform/surface/FontEngine.h"
 #include "platform/surface/qt/QtFontEngine.h"
 
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -129,4 +131,13 @@ TEST(StartUp, ThePreviewTakesTheWindowsDesign)
         EXPECT_DOUBLE_EQ(static_cast<double>(corner.Top), 50.0 / 300);
     }
     plat::InstallPrinter(std::move(previous));
+}
+
+// The window is French; the dialogs Qt draws for it (files, printing, message buttons) must be too,
+// whatever language the user's session runs in.
+TEST(StartUp, QtDialogsSpeakFrench)
+{
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove(u'&'), QStringLiteral("Annuler"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Save)->text().remove(u'&'), QStringLiteral("Enregistrer"));
 }
