@@ -16,6 +16,7 @@
 #include "platform/printer/cups/CupsPrinterDevice.h"
 
 #include <chrono>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -90,11 +91,66 @@ plat::Bitmap GreyCopy(const plat::Bitmap& picture)
 
 std::string Plural(int n, const std::string& word) { return std::to_string(n) + " " + word + (n > 1 ? "s" : ""); }
 
+std::string SignalName(int signal)
+{
+    switch (signal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    default: return "signal " + std::to_string(signal);
+    }
+}
+
+// The printer's waits (its answers, the hand-over of a document) run the copier's pump for the time of a
+// copy, after the handler the program had given them.
+class PumpGuard {
+public:
+    PumpGuard(plat::PrinterDevice& device, std::function<void()> pump)
+        : m_device(device), m_previous(device.OnProcessMessages.GetHandler())
+    {
+        device.OnProcessMessages.Set([previous = m_previous, pump = std::move(pump)] {
+            if (previous)
+                previous();
+            pump();
+        });
+    }
+    ~PumpGuard() { m_device.OnProcessMessages.Set(m_previous); }
+    PumpGuard(const PumpGuard&) = delete;
+    PumpGuard& operator=(const PumpGuard&) = delete;
+
+private:
+    plat::PrinterDevice& m_device;
+    plat::Hook<>::Handler m_previous;
+};
+
 } // namespace
 
 TCopier::TCopier(TTwainy& scanner, std::ostream& messages) : m_scanner(scanner), m_messages(messages) {}
 
 void TCopier::Say(const std::string& line) { m_messages << "vantric-copy: " << line << '\n' << std::flush; }
+
+int TCopier::StopSignal()
+{
+    if (m_stopSignal == 0 && m_stopRequest)
+        m_stopSignal = m_stopRequest();
+    return m_stopSignal;
+}
+
+void TCopier::Pump()
+{
+    if (StopSignal() == 0)
+        return;
+    if (m_scanner.Acquiring())
+        m_scanner.CancelAcquire();
+    if (m_job && m_job->Printing())
+        m_job->AbortDoc();
+}
+
+TCopier::TStatus TCopier::Interrupted(const std::string& what)
+{
+    Say("interrompu (" + SignalName(m_stopSignal) + ")" + what);
+    return static_cast<TStatus>(csInterrupted + m_stopSignal);
+}
 
 bool TCopier::CheckPrinter(const TCopyOptions& options, int& index)
 {
@@ -133,8 +189,13 @@ bool TCopier::CheckPrinter(const TCopyOptions& options, int& index)
 
 TCopier::TStatus TCopier::Copy(const TCopyOptions& options)
 {
+    m_stopSignal = 0;
+    PumpGuard pumping(plat::CurrentPrinter(), [this] { Pump(); });
     int index = -1;
-    if (!CheckPrinter(options, index))
+    const bool ready = CheckPrinter(options, index);
+    if (StopSignal())
+        return Interrupted(" : rien n'a été numérisé, aucune copie n'a été faite.");
+    if (!ready)
         return csPrintFailed;
 
     Say(options.Source.empty() ? "numérisation sur la source par défaut…"
@@ -144,6 +205,10 @@ TCopier::TStatus TCopier::Copy(const TCopyOptions& options)
     // A SANE device name goes straight to the SANE source; a product name is the manager's to find.
     m_scanner.SetSourceName(options.Source, "SANE");
     const TAcquireOutcome outcome = AcquireOnce(m_scanner);
+    if (StopSignal()) {
+        m_scanner.ReleaseScannedBmp();
+        return Interrupted(" pendant la numérisation : aucune copie n'a été faite.");
+    }
     if (outcome.Kind == TAcquireOutcome::aoCancelled) {
         Say("numérisation annulée : rien n'a été imprimé.");
         return csScanFailed;
@@ -162,10 +227,10 @@ TCopier::TStatus TCopier::Copy(const TCopyOptions& options)
         resolution = " à " + std::to_string(plat::RoundToInt(ppi)) + " points par pouce";
     Say("page numérisée : " + std::to_string(scan.GetWidth()) + " × " + std::to_string(scan.GetHeight()) +
         " pixels" + resolution + ".");
-    return Print(options, index, std::move(scan)) ? csCopyMade : csPrintFailed;
+    return Print(options, index, std::move(scan));
 }
 
-bool TCopier::Print(const TCopyOptions& options, int index, plat::Bitmap scan)
+TCopier::TStatus TCopier::Print(const TCopyOptions& options, int index, plat::Bitmap scan)
 {
     const bool toFile = !options.Output.empty();
     plat::PrinterDevice& device = plat::CurrentPrinter();
@@ -193,6 +258,14 @@ bool TCopier::Print(const TCopyOptions& options, int index, plat::Bitmap scan)
         printer.SetPrintQuality(gmHigh);
         printer.SetTitle("<document>");
         printer.AfterPrint.Set([&sent](plat::Object*) { sent = true; });
+        // A stop while pages are drawn ends the job after the page; once the last is drawn the document is
+        // handed over, and a stop then takes back what the printer got of it (through the pump).
+        document.OnPrintProgress.Set([this, &printer](plat::Object*, int done, int total) {
+            if (StopSignal())
+                printer.AbortDoc();
+            else if (done == total)
+                m_job = &printer;
+        });
         document.Canvas().SetCoordsRelativeTo(gmFromPrinterMargins);
         document.Canvas().SetCompareGraphics(true);
         // The scan itself goes into the document (no second copy of it), unless the page shows it in grey.
@@ -211,6 +284,19 @@ bool TCopier::Print(const TCopyOptions& options, int index, plat::Bitmap scan)
     } catch (const std::exception& e) {
         shown.push_back(e.what());
     }
+    m_job = nullptr;
+    const auto* cups = dynamic_cast<const plat::CupsPrinterDevice*>(&device);
+    const std::string job = cups && cups->LastJobId() > 0 ? " (travail " + std::to_string(cups->LastJobId()) + ")" : "";
+    if (StopSignal()) {
+        // Said as it is: a document the printer (or the file) already has is a copy made.
+        if (sent)
+            return Interrupted(toFile ? " : la copie était déjà écrite dans " + Quoted(fs::absolute(options.Output).string()) + "."
+                                      : " : la copie était déjà envoyée à " + Quoted(where) + job + ".");
+        if (!shown.empty() && shown.back() != plat::EPrinter::Cancelled().Message())
+            return Interrupted(" pendant l'impression : " + plat::MessageForDisplay(shown.back()));
+        return Interrupted(toFile ? " pendant l'écriture : le fichier n'a pas été écrit, aucune copie n'a été faite."
+                                  : " pendant l'impression : l'impression est annulée, aucune copie n'a été faite.");
+    }
     if (!sent) {
         for (std::string& text : shown)
             if (text == "Unable to print... No Printer available.")
@@ -225,17 +311,15 @@ bool TCopier::Print(const TCopyOptions& options, int index, plat::Bitmap scan)
         else
             Say("l'impression a échoué : " + failure + " La page numérisée n'a pas pu être enregistrée non plus : " +
                 saveFailure);
-        return false;
+        return csPrintFailed;
     }
     if (toFile) {
         Say("copie écrite dans " + Quoted(fs::absolute(options.Output).string()) + " (" +
             Plural(options.Copies, "page") + ").");
     } else {
-        const auto* cups = dynamic_cast<const plat::CupsPrinterDevice*>(&device);
-        Say("copie envoyée à " + Quoted(where) +
-            (cups && cups->LastJobId() > 0 ? " (travail " + std::to_string(cups->LastJobId()) + ")" : "") + ".");
+        Say("copie envoyée à " + Quoted(where) + job + ".");
     }
-    return true;
+    return csCopyMade;
 }
 
 std::string TCopier::Rescue(const plat::Bitmap& picture, std::string& failure)

@@ -126,7 +126,9 @@ std::string CopyHelpText()
            "Code de sortie : 0 quand l'imprimante (ou le fichier) a la copie ; 1 quand la numérisation a\n"
            "échoué ou a été annulée ; 2 pour une option incorrecte ; 3 quand l'imprimante (ou le fichier) ne\n"
            "peut pas prendre la copie : une page déjà numérisée est alors enregistrée dans un fichier que le\n"
-           "message nomme.\n"
+           "message nomme ; 130, 143 ou 129 quand SIGINT (Ctrl+C), SIGTERM ou SIGHUP l'a interrompu : la\n"
+           "numérisation est arrêtée et l'impression pas encore transmise est annulée, sans copie faite (le\n"
+           "message dit si l'imprimante avait déjà la copie).\n"
            "\n"
            "Exemple : vantric-copy --source test:0 --output copie.pdf --left 20 --top 30\n";
 }

@@ -13,9 +13,38 @@
 #include <QGuiApplication>
 #include <QtGlobal>
 
+#include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+
+namespace {
+
+// The first of SIGINT, SIGTERM and SIGHUP that came, 0 before any. The handler only records it: the copy
+// asks for it each time it waits (for the scanner, for the printer) and stops there cleanly, closing the
+// scanner and taking back a print not yet handed over. A second such signal ends the program at once.
+std::atomic<int> g_stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
+
+extern "C" void RecordStopSignal(int signal)
+{
+    int none = 0;
+    g_stopSignal.compare_exchange_strong(none, signal);
+}
+
+void CatchStopSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = RecordStopSignal;
+    sigemptyset(&action.sa_mask);
+    // Calls under way (a read from the scanner's worker, a talk with CUPS) go on; the flag is seen after.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -54,10 +83,21 @@ int main(int argc, char** argv)
         device = std::make_unique<plat::CupsPrinterDevice>();
     auto previous = plat::InstallPrinter(std::move(device));
 
+    // Only a copy stops cleanly: a list is quick and holds nothing that must be given back.
+    if (options.Action == TCopyOptions::caCopy)
+        CatchStopSignals();
     int status = TCopier::csScanFailed;
     try {
-        TTwainy scanner;   // the manager beside the program, a queue that only waits
+        // The manager beside the program, a queue that only waits and, after each wait, lets the copier see
+        // whether it must stop.
+        auto queue = std::make_unique<plat::ThreadMessageQueue>();
+        plat::ThreadMessageQueue& waits = *queue;
+        TTwainy::Platform platform;
+        platform.Queue = std::move(queue);
+        TTwainy scanner(nullptr, std::move(platform));
         TCopier copier(scanner, std::cerr);
+        copier.SetStopRequest([] { return g_stopSignal.load(); });
+        waits.OnWaited.Set([&copier] { copier.Pump(); });
         status = options.Action == TCopyOptions::caList ? copier.List(std::cout) : copier.Copy(options);
     } catch (const plat::Exception& e) {
         std::cerr << "vantric-copy: " << plat::MessageForDisplay(e.Message()) << '\n';

@@ -1,6 +1,6 @@
 // The copy behind vantric-copy on a test printer and the scripted source: where the scan lands on the page
 // and what the printer is asked for, what is refused before anything is scanned, what a failed scan says,
-// and a failed print that keeps the scan in a file.
+// a failed print that keeps the scan in a file, and a request to stop at each step of the copy.
 #include "copy/Copier.h"
 
 #include "ScriptedSourceFixture.h"
@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -47,6 +49,9 @@ protected:
         script.Transfers.push_back(Scan());
         TTwainy::Platform platform;
         platform.ManagerPath = VANTRIC_MANAGER;
+        auto queue = std::make_unique<plat::ThreadMessageQueue>();
+        m_waits = queue.get();
+        platform.Queue = std::move(queue);
         scanner = std::make_unique<TTwainy>(nullptr, std::move(platform));
         rescue = fs::temp_directory_path() / ("vantric-copier-test-" + std::to_string(::getpid()));
         fs::create_directories(rescue);
@@ -64,7 +69,12 @@ protected:
         ScriptedSource().SetScript(script);
         TCopier copier(*scanner, said);
         copier.SetRescueFolder(rescue.string());
-        return copier.Copy(options);
+        copier.SetStopRequest(stopRequest);
+        // As vantric-copy has it: the scanner's waits let the copier see a request to stop.
+        m_waits->OnWaited.Set([&copier] { copier.Pump(); });
+        const TCopier::TStatus status = copier.Copy(options);
+        m_waits->OnWaited.Clear();
+        return status;
     }
 
     // Whether the scripted scanner was asked for anything at all.
@@ -75,9 +85,11 @@ protected:
     std::unique_ptr<TTwainy> scanner;
     std::ostringstream said;
     fs::path rescue;
+    std::function<int()> stopRequest;   // what the copy asks while it waits: a signal number, or 0
 
 private:
     std::unique_ptr<plat::PrinterDevice> m_previous;
+    plat::ThreadMessageQueue* m_waits = nullptr;
 };
 
 TEST_F(Copier, LaysTheScanOutAtItsTrueSizeFromThePrintableCornerAndAsksForTheCopiesAndColour)
@@ -188,5 +200,67 @@ TEST_F(Copier, APrintThatFailsKeepsTheScanInTheFileItsMessageNames)
     EXPECT_TRUE(kept.DibBits() == sent.DibBits());
     EXPECT_EQ(11811, kept.XPelsPerMeter());
 }
+
+// A stop asked by a signal at a step of the copy: the step ends cleanly (the source is closed, the job
+// taken back), nothing is printed nor kept, and the status is 128 + the signal.
+struct StopRow {
+    const char* name;
+    int signal;
+    // Whether the stop is asked by now; the script is the scanner's (arranged before the copy).
+    bool (*asked)(TTwainy& scanner, const plat::FakePrinterDevice& printer);
+    void (*arrange)(scripted::Script&);
+    const char* says;
+    bool scannerAsked;
+    std::vector<std::string> printerCalls;
+};
+void PrintTo(const StopRow& row, std::ostream* os) { *os << row.name; }
+
+bool LastCall(const plat::FakePrinterDevice& printer, const std::string& call)
+{
+    return !printer.Calls().empty() && printer.Calls().back() == call;
+}
+
+class Stop : public Copier, public testing::WithParamInterface<StopRow> {};
+
+TEST_P(Stop, EndsTheStepCleanlyPrintsNothingAndExitsWithTheSignalsStatus)
+{
+    const StopRow& row = GetParam();
+    row.arrange(script);
+    stopRequest = [this, &row] { return row.asked(*scanner, *Fake) ? row.signal : 0; };
+    EXPECT_EQ(128 + row.signal, Copy(TCopyOptions{}));
+    EXPECT_NE(std::string::npos, said.str().find(row.says)) << said.str();
+    EXPECT_EQ(row.scannerAsked, ScannerAsked());
+    // The source is closed with the manager, as after a cancel: its worker (a SANE source's) stops there.
+    EXPECT_FALSE(scanner->SourceOpen());
+    EXPECT_FALSE(scanner->ManagerOpen());
+    if (row.scannerAsked)
+        EXPECT_EQ("CLOSEDS", ScriptedSource().Log().back().substr(0, 7));
+    EXPECT_EQ(row.printerCalls, Fake->Calls());
+    for (const plat::FakeDocument& doc : Fake->Documents())
+        EXPECT_EQ(plat::FakeDocument::State::Dropped, doc.Result);
+    EXPECT_TRUE(fs::is_empty(rescue));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, Stop,
+    testing::Values(
+        StopRow{"BeforeTheScan", SIGHUP, [](TTwainy&, const plat::FakePrinterDevice&) { return true; },
+                [](scripted::Script&) {}, "interrompu (SIGHUP) : rien n'a été numérisé, aucune copie n'a été faite.",
+                false, {}},
+        // The source never announces a picture: only the stop ends the acquisition.
+        StopRow{"WhileScanning", SIGTERM, [](TTwainy& s, const plat::FakePrinterDevice&) { return s.Acquiring(); },
+                [](scripted::Script& s) { s.Timing = scripted::When::Never; },
+                "interrompu (SIGTERM) pendant la numérisation : aucune copie n'a été faite.", true, {}},
+        StopRow{"WhileThePageIsDrawn", SIGINT,
+                [](TTwainy&, const plat::FakePrinterDevice& p) { return LastCall(p, "StartPage portrait"); },
+                [](scripted::Script&) {},
+                "interrompu (SIGINT) pendant l'impression : l'impression est annulée, aucune copie n'a été faite.",
+                true, {"StartDoc <document>", "StartPage portrait", "AbortDoc"}},
+        StopRow{"WhileTheDocumentIsHandedOver", SIGINT,
+                [](TTwainy&, const plat::FakePrinterDevice& p) { return LastCall(p, "EndPage"); },
+                [](scripted::Script&) {},
+                "interrompu (SIGINT) pendant l'impression : l'impression est annulée, aucune copie n'a été faite.",
+                true, {"StartDoc <document>", "StartPage portrait", "EndPage", "AbortDoc"}}),
+    [](const testing::TestParamInfo<StopRow>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,7 +1,8 @@
 // vantric-copy run as a user runs it, with SANE's virtual test scanner: the job the rig's printer receives
 // (its attributes, and its page rasterised: the scanned picture at its true size, G and H millimetres from
 // the printable corner, within one device pixel at 300 per inch), the same copy into a PDF file, and the
-// status and message of a copy that cannot be made. The printing test is skipped when the rig is down.
+// status and message of a copy that cannot be made, and a copy stopped by a signal while it scans (its
+// status, its message, and no scanner worker left behind). The printing test is skipped when the rig is down.
 #include "../platform/printer/PdfTools.h"
 #include "../printing/RigJobs.h"
 
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,8 +23,13 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -60,6 +67,47 @@ protected:
         m_user = rigjobs::UniqueTitle("copy");
     }
     void TearDown() override { fs::remove_all(m_dir); }
+
+    // Makes SANE's test scanner read a few bytes at a time, slowly: a scan lasts far longer than any test.
+    void SlowScanner() const
+    {
+        std::ofstream(m_dir / "sane" / "test.conf", std::ios::app)
+            << "read-limit true\nread-limit-size 1024\nread-delay true\nread-delay-duration 200000\n";
+    }
+
+    // Starts vantric-copy in a process group of its own, its error output into said.txt; its pid.
+    pid_t Start(const std::vector<std::string>& arguments) const
+    {
+        std::vector<std::string> words{VANTRIC_COPY};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<std::string> vars;
+        for (char** e = environ; *e; ++e)
+            vars.emplace_back(*e);
+        vars.push_back("SANE_CONFIG_DIR=" + (m_dir / "sane").string());
+        vars.push_back("XDG_CONFIG_HOME=" + (m_dir / "config").string());
+        vars.push_back("XDG_CACHE_HOME=" + (m_dir / "cache").string());
+        std::vector<char*> argv, envp;
+        for (auto& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        for (auto& v : vars)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        const std::string said = (m_dir / "said.txt").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        posix_spawnattr_setpgroup(&attr, 0);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        pid_t pid = -1;
+        const int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+        return rc == 0 ? pid : -1;
+    }
 
     std::string Environment() const
     {
@@ -260,5 +308,91 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureRow{"BadOption", {"--copies", "deux", "--output", "copie.pdf"}, 2,
                                "Essayez « vantric-copy --help »", false}),
     [](const testing::TestParamInfo<FailureRow>& info) { return std::string(info.param.name); });
+
+// The processes whose parent is pid, with their names (as the kernel shortens them).
+std::vector<std::pair<pid_t, std::string>> ChildrenOf(pid_t parent)
+{
+    std::vector<std::pair<pid_t, std::string>> children;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string stat = Slurp(entry.path() / "stat");
+        const auto open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        std::istringstream rest(stat.substr(close + 1));
+        char state = 0;
+        pid_t ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == parent)
+            children.emplace_back(std::stoi(stat.substr(0, open)), stat.substr(open + 1, close - open - 1));
+    }
+    return children;
+}
+
+struct SignalRow {
+    const char* name;
+    int signal;
+    bool toGroup;   // to the whole process group, as a terminal sends Ctrl+C: the worker gets it too
+    int status;
+    const char* says;
+};
+void PrintTo(const SignalRow& row, std::ostream* os) { *os << row.name; }
+
+class CopySignal : public CopyCommand, public testing::WithParamInterface<SignalRow> {};
+
+TEST_P(CopySignal, WhileScanningStopsTheScannerItsWorkerAndExitsWithTheSignalsStatus)
+{
+    const SignalRow& row = GetParam();
+    SlowScanner();
+    // Any worker that outlives vantric-copy becomes this test's child, so it is seen (and ended) here.
+    ASSERT_EQ(0, prctl(PR_SET_CHILD_SUBREAPER, 1));
+    const pid_t copy = Start({"--source", "test:0", "--output", "copie.pdf"});
+    ASSERT_GT(copy, 0);
+
+    // Scanning: it said so, and SANE's worker runs.
+    std::vector<std::pair<pid_t, std::string>> children;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto scanning = [&] {
+        children = ChildrenOf(copy);
+        return Slurp(Dir() / "said.txt").find("numérisation sur") != std::string::npos &&
+               std::any_of(children.begin(), children.end(), [](const auto& c) { return c.second == "vantric-sane-wo"; });
+    };
+    while (!scanning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(scanning()) << Slurp(Dir() / "said.txt");
+
+    ::kill(row.toGroup ? -copy : copy, row.signal);
+    int raw = 0;
+    pid_t done = 0;
+    while ((done = waitpid(copy, &raw, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(60))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (done == 0) {
+        ::kill(-copy, SIGKILL);
+        waitpid(copy, &raw, 0);
+        ADD_FAILURE() << "vantric-copy did not stop";
+    }
+    const std::string said = Slurp(Dir() / "said.txt");
+    EXPECT_TRUE(WIFEXITED(raw)) << "ended by signal " << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0) << ": " << said;
+    EXPECT_EQ(row.status, WIFEXITED(raw) ? WEXITSTATUS(raw) : -1) << said;
+    EXPECT_NE(std::string::npos, said.find(row.says)) << said;
+    EXPECT_FALSE(fs::exists(Dir() / "copie.pdf"));
+
+    // vantric-copy ended its worker and waited for it: nothing of it is left, not even an unreaped exit.
+    for (const auto& [pid, name] : children) {
+        EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid))) << name << " " << pid << " outlived vantric-copy";
+        ::kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Command, CopySignal,
+    testing::Values(
+        SignalRow{"Sigint", SIGINT, false, 130, "vantric-copy: interrompu (SIGINT) pendant la numérisation : aucune copie n'a été faite."},
+        SignalRow{"Sigterm", SIGTERM, false, 143, "vantric-copy: interrompu (SIGTERM) pendant la numérisation : aucune copie n'a été faite."},
+        SignalRow{"Sighup", SIGHUP, false, 129, "vantric-copy: interrompu (SIGHUP) pendant la numérisation : aucune copie n'a été faite."},
+        SignalRow{"CtrlCInItsTerminal", SIGINT, true, 130, "vantric-copy: interrompu (SIGINT) pendant la numérisation : aucune copie n'a été faite."}),
+    [](const testing::TestParamInfo<SignalRow>& info) { return std::string(info.param.name); });
 
 } // namespace

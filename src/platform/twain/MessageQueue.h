@@ -3,6 +3,8 @@
 // something to say.
 #pragma once
 
+#include "platform/core/Hook.h"
+
 #include <condition_variable>
 #include <mutex>
 
@@ -33,6 +35,10 @@ public:
     void Wake() override;
     // Makes the next Wait, and every one after, answer false.
     void Quit();
+
+    // Raised on the waiting thread after each wait: a program without an event loop does its own work
+    // there while an acquisition runs (a request to stop, for one).
+    Hook<> OnWaited;
 
 private:
     std::mutex m_mutex;
