@@ -243,6 +243,10 @@ int main()
     // The source kills us if it goes, and a pipe it closed ends us rather than killing us by signal.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     signal(SIGPIPE, SIG_IGN);
+    // Ctrl+C and a hang-up reach the terminal's whole process group. The program that started us decides:
+    // it cancels the scan through the pipe, so a real scanner stops properly, or its end takes us with it.
+    signal(SIGINT, SIG_IGN);
+    signal(SIGHUP, SIG_IGN);
     SANE_Int version = 0;
     SANE_Status status = sane_init(&version, nullptr);
     if (status != SANE_STATUS_GOOD) {
