@@ -139,9 +139,20 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The busy state of a scan or a print (BusyScope_p.h).
     class BusyScope;
 
+    // The window's design (Vantric_FormDesign.cpp).
+    void BuildMenus();
+    QWidget* BuildToolBar();
     void BuildStatusBar();
+    void BuildDialogs();
+    void CreatePreview();
+    void ApplyPreviewDesign();
+    void CreateScanner();
+    void ConnectHandlers();
+
+    // The steps the commands share (Vantric_Form.cpp).
     // The rebuild sequence: the page laid out again from the held picture and the two offsets.
     void Rebuild();
     // Acquires into the held picture; true when a new picture came. A failure is raised with what to check;
@@ -152,13 +163,6 @@ private:
     // The copy count into the print dialog and the current printer.
     void ApplyCopies(int copies);
     void SettleCopies();
-    void CreateScanner();
-    void BuildMenus();
-    QWidget* BuildToolBar();
-    void BuildDialogs();
-    void CreatePreview();
-    void ApplyPreviewDesign();
-    void ConnectHandlers();
     void ShowZoom();
     void SetPictureCommandsEnabled(bool enabled);
     void SetPositionEditsEnabled(bool enabled);
