@@ -1,20 +1,14 @@
 #include "QtTestSupport.h"
-#include "SaneTestScannerOnly.h"
+#include "TestConfigFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
-
-#include <cstdlib>
 
 int main(int argc, char** argv)
 {
     // The remembered default source goes to a folder of this run, not the user's configuration.
-    QTemporaryDir config;
-    setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
-    QTemporaryDir sane;
-    UseSaneTestScannersOnly(sane.path().toStdString());
+    TestConfigFolder config("vantric-twaindsm-tests", TestConfigFolder::DefaultSource::None);
     QApplication app(argc, argv);
     QuietOffscreenWarnings();
     ::testing::InitGoogleTest(&argc, argv);
