@@ -14,6 +14,8 @@
 #include "platform/surface/Surface.h"
 #include "printing/GmPrinter.h"
 
+#include "RigJobs.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -29,9 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -43,12 +43,6 @@ namespace {
 
 constexpr int W = 2480, H = 3508;
 const char* const Queue = "Vantric_IPP";
-
-fs::path RigDir()
-{
-    const char* dir = std::getenv("VANTRIC_RIG_DIR");
-    return dir && *dir ? fs::path(dir) : fs::path(VANTRIC_RIG_DIR);
-}
 
 // "scan": a page as a scanner gives it: paper tint, a photograph block, lines of text, sensor noise of
 // +-2. "noise": smooth gradients under noise of 0..15 on every channel, the worst case for lossless.
@@ -104,30 +98,12 @@ QImage ToQImage(const plat::Bitmap& b)
     return img;
 }
 
-std::map<std::string, std::string> ReadEnv(const fs::path& path)
-{
-    std::map<std::string, std::string> a;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line))
-        if (size_t eq = line.find('='); eq != std::string::npos)
-            a[line.substr(0, eq)] = line.substr(eq + 1);
-    return a;
-}
-
+// The document the rig's printer received under that title; empty when none came within two minutes (a
+// whole sheet of picture takes long to reach it).
 fs::path WaitForDocument(const std::string& title)
 {
-    auto deadline = Clock::now() + std::chrono::seconds(120);
-    while (Clock::now() < deadline) {
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(RigDir() / "jobs", ec))
-            if (e.path().extension() == ".env" && ReadEnv(e.path())["IPP_JOB_NAME"] == title) {
-                fs::path doc = e.path();
-                return doc.replace_extension(".doc");
-            }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
+    const auto job = rigjobs::WaitForJob(title, std::chrono::seconds(120));
+    return job ? job->second : fs::path();
 }
 
 // Compares the single picture of pdf with the source: "unchanged", or how many pixels differ and by how much.

@@ -36,10 +36,12 @@ inline Attributes ReadEnv(const fs::path& path)
     return a;
 }
 
-// The job the rig's printer recorded under that name: its attributes and its document.
-inline std::optional<std::pair<Attributes, fs::path>> WaitForJob(const std::string& title)
+// The job the rig's printer recorded under that name: its attributes and its document; none when it has not
+// come within the wait.
+inline std::optional<std::pair<Attributes, fs::path>> WaitForJob(const std::string& title,
+                                                                  std::chrono::seconds wait = std::chrono::seconds(60))
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     while (std::chrono::steady_clock::now() < deadline) {
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(RigDir() / "jobs", ec)) {
