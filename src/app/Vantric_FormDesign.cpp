@@ -280,27 +280,24 @@ QWidget* TVantric_Form::BuildToolBar()
     // The offsets have no bounds; Qt needs a range, so the widest one. Their texts may grow past the
     // two characters a user could type (e.g. "-10"), so the limit is not put on the edit's text.
     constexpr int unbounded = std::numeric_limits<int>::max();
+    // "G: [edit] mm" and "H: [edit] mm": a letter, the offset's edit, its unit.
+    auto offsetEdit = [&](const QString& letter, const QString& side, const QString& hint) {
+        row->addWidget(NewLabel(letter + QLatin1Char(':'), letter + QStringLiteral("_Label"), false, bar));
+        row->addSpacing(2);
+        auto* edit = NewSpinEdit(QStringLiteral("Marge%1_Edit").arg(side), hint, 49, bar);
+        edit->setRange(-unbounded, unbounded);
+        edit->setSingleStep(1);
+        edit->setValue(0);
+        row->addWidget(edit);
+        row->addSpacing(2);
+        row->addWidget(NewLabel(QStringLiteral("mm"), QStringLiteral("Mm%1_Label").arg(side), false, bar));
+        return edit;
+    };
     row->addWidget(NewLabel(QStringLiteral("Pos :"), QStringLiteral("Pos_Label"), false, bar));
     row->addSpacing(4);
-    row->addWidget(NewLabel(QStringLiteral("G:"), QStringLiteral("G_Label"), false, bar));
-    row->addSpacing(2);
-    MargeGauche_Edit = NewSpinEdit(QStringLiteral("MargeGauche_Edit"), QStringLiteral("Position gauche..."), 49, bar);
-    MargeGauche_Edit->setRange(-unbounded, unbounded);
-    MargeGauche_Edit->setSingleStep(1);
-    MargeGauche_Edit->setValue(0);
-    row->addWidget(MargeGauche_Edit);
-    row->addSpacing(2);
-    row->addWidget(NewLabel(QStringLiteral("mm"), QStringLiteral("MmGauche_Label"), false, bar));
+    MargeGauche_Edit = offsetEdit(QStringLiteral("G"), QStringLiteral("Gauche"), QStringLiteral("Position gauche..."));
     row->addSpacing(8);
-    row->addWidget(NewLabel(QStringLiteral("H:"), QStringLiteral("H_Label"), false, bar));
-    row->addSpacing(2);
-    MargeHaut_Edit = NewSpinEdit(QStringLiteral("MargeHaut_Edit"), QStringLiteral("Position haut..."), 49, bar);
-    MargeHaut_Edit->setRange(-unbounded, unbounded);
-    MargeHaut_Edit->setSingleStep(1);
-    MargeHaut_Edit->setValue(0);
-    row->addWidget(MargeHaut_Edit);
-    row->addSpacing(2);
-    row->addWidget(NewLabel(QStringLiteral("mm"), QStringLiteral("MmHaut_Label"), false, bar));
+    MargeHaut_Edit = offsetEdit(QStringLiteral("H"), QStringLiteral("Haut"), QStringLiteral("Position haut..."));
     row->addSpacing(12);
     SetPositionEditsEnabled(false);
 
