@@ -65,10 +65,11 @@ inline Step Spawn(const std::vector<std::string>& argv, const std::vector<std::s
     return step;
 }
 
+// VANTRIC_RIG_DIR from the environment, else the tree's rig folder given at build time (as scripts/print-rig.sh).
 inline fs::path RigJobs()
 {
     const char* dir = std::getenv("VANTRIC_RIG_DIR");
-    return fs::path(dir && *dir ? dir : "/work/rig") / "jobs";
+    return fs::path(dir && *dir ? dir : VANTRIC_RIG_DIR) / "jobs";
 }
 
 // Waits until the rig's printer has recorded a job from this user (CUPS_USER of the program that printed).

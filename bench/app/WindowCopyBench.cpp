@@ -5,7 +5,7 @@
 // from the click, the others from their start. Memory: the peak of each process; for the window also its
 // peak during the copy and how far that lies above the window idling before the click.
 //
-//   VANTRIC_RIG_DIR=/work/rig QT_QPA_PLATFORM=offscreen bench_window_copy [rounds]   (default 5)
+//   QT_QPA_PLATFORM=offscreen bench_window_copy [rounds]   (default 5)
 //
 // The window runs in a process of its own for each round: bench_window_copy --window RESULT-FILE.
 
@@ -86,7 +86,7 @@ int main(int argc, char** argv)
         return RunWindow(argc, argv, argv[2]);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     if (!fs::is_directory(RigJobs())) {
-        std::fprintf(stderr, "the print rig does not run: VANTRIC_RIG_DIR=/work/rig scripts/print-rig.sh start\n");
+        std::fprintf(stderr, "the print rig does not run: scripts/print-rig.sh start\n");
         return 1;
     }
     const Scanner scanner;

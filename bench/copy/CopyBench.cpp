@@ -5,7 +5,7 @@
 // of their processes is taken (vantric-copy's own; the larger of scanimage's and lp's). The time at which
 // the command returned is given too (lp returns once CUPS has the file, before it is converted).
 //
-//   VANTRIC_RIG_DIR=/work/rig bench_copy [rounds]      (default 5; the rig must run)
+//   bench_copy [rounds]      (default 5; the rig must run)
 
 #include "../RigCopy.h"
 
@@ -15,7 +15,7 @@ int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     if (!fs::is_directory(RigJobs())) {
-        std::fprintf(stderr, "the print rig does not run: VANTRIC_RIG_DIR=/work/rig scripts/print-rig.sh start\n");
+        std::fprintf(stderr, "the print rig does not run: scripts/print-rig.sh start\n");
         return 1;
     }
     const Scanner scanner;
