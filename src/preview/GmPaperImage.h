@@ -93,6 +93,8 @@ public:
     // painter's origin, as a paint does, without the kept pixels (pictures shrunk by area average, as
     // on the screen). On paper that is white already the first pass draws the border alone.
     void DrawSheet(QPainter& painter, bool paperIsWhite = false) const;
+    // The pictures kept shrunk for the screen.
+    const plat::ScaledPictureCache& ScaledPictures() const { return m_scaledPictures; }
 
     // Notifications to the preview: the view's own mouse and drag events (view pixels), then the same on
     // the paper (lengths from its corner).
