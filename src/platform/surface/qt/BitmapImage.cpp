@@ -291,33 +291,45 @@ QImage AreaAverage(const Bitmap& b, const QRect& source, const QSize& targetSize
 
     // One source row at a time: read, then summed across into the target's columns (three channels each,
     // weights in 1/tw of a pixel), then added into the target row's sums with its own weight.
-    std::vector<QRgb> line(static_cast<size_t>(sw));
+    std::vector<QRgb> line(b.BitsPerPixel() == 24 ? 0 : static_cast<size_t>(sw));
     std::vector<uint64_t> across(static_cast<size_t>(3 * tw)), sums(static_cast<size_t>(3 * tw));
     int acrossRow = -1;
+    // The channels of a pixel at its byte offsets: the bitmap's own rows when they are 24-bit (blue,
+    // green, red), otherwise the row read as 32-bit RGB.
+    const bool direct = b.BitsPerPixel() == 24;
+    const bool little = std::endian::native == std::endian::little;
+    const size_t step = direct ? 3 : 4;
+    const size_t red = direct || little ? 2 : 1, green = direct || little ? 1 : 2, blue = direct || little ? 0 : 3;
     auto sumAcross = [&](int r) {
         if (r == acrossRow)
             return;
         acrossRow = r;
-        ReadRow(b, source.top() + r, source.left(), static_cast<int>(sw), lut, line.data());
+        const uint8_t* row;
+        if (direct) {
+            row = b.ScanLine(source.top() + r) + 3 * static_cast<size_t>(source.left());
+        } else {
+            ReadRow(b, source.top() + r, source.left(), static_cast<int>(sw), lut, line.data());
+            row = reinterpret_cast<const uint8_t*>(line.data());
+        }
+        const uint64_t w = static_cast<uint64_t>(tw);
         for (int64_t t = 0; t < tw; ++t) {
             const Span& s = columns[static_cast<size_t>(t)];
-            uint64_t red, green, blue;
-            QRgb p = line[static_cast<size_t>(s.First)];
-            red = s.FirstWeight * qRed(p), green = s.FirstWeight * qGreen(p), blue = s.FirstWeight * qBlue(p);
-            if (s.Last != s.First) {
-                uint64_t r = 0, g = 0, bl = 0;
-                for (int x = s.First + 1; x < s.Last; ++x) {
-                    p = line[static_cast<size_t>(x)];
-                    r += qRed(p), g += qGreen(p), bl += qBlue(p);
-                }
-                const uint64_t w = static_cast<uint64_t>(tw);
-                p = line[static_cast<size_t>(s.Last)];
-                red += w * r + s.LastWeight * qRed(p);
-                green += w * g + s.LastWeight * qGreen(p);
-                blue += w * bl + s.LastWeight * qBlue(p);
-            }
+            const uint8_t* p = row + step * static_cast<size_t>(s.First);
             uint64_t* a = &across[static_cast<size_t>(3 * t)];
-            a[0] = red, a[1] = green, a[2] = blue;
+            a[0] = s.FirstWeight * p[red], a[1] = s.FirstWeight * p[green], a[2] = s.FirstWeight * p[blue];
+            if (s.Last != s.First) {
+                uint32_t rs = 0, gs = 0, bs = 0; // at most 2^24 whole pixels between two ends
+                const uint8_t* end = row + step * static_cast<size_t>(s.Last);
+                if (s.Last - s.First <= (1 << 24))
+                    for (p += step; p < end; p += step)
+                        rs += p[red], gs += p[green], bs += p[blue];
+                else
+                    for (p += step; p < end; p += step)
+                        a[0] += w * p[red], a[1] += w * p[green], a[2] += w * p[blue];
+                a[0] += w * rs + s.LastWeight * end[red];
+                a[1] += w * gs + s.LastWeight * end[green];
+                a[2] += w * bs + s.LastWeight * end[blue];
+            }
         }
     };
     auto addRow = [&](uint64_t weight) {
