@@ -6,7 +6,9 @@
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true   (one line)
 //
 // A repaint is a synchronous paint of the widget that shows the page; a zoom change is the zoom set
-// (alternately to the zoom measured and to its next step down) followed by that paint. At a zoom factor
+// (alternately to the zoom measured and to its next step down) followed by that paint; a new picture is
+// the page laid again with a fresh copy of the scan (the window's rebuild after a scan) followed by the
+// paint that first shows it. At a zoom factor
 // of 1 Qt's preview shows the A4 sheet larger than 96 pixels per inch would: its factor is scaled so that
 // its sheet has our sheet's size in pixels at every zoom (the counter sheet_px shows both).
 
@@ -63,6 +65,14 @@ struct Ours {
     }
     void SetZoom(int zoom) { Preview.SetZoom(zoom); }
     void Paint() { Preview.PaperImage().repaint(); }
+    void NewPicture()
+    {
+        Preview.BeginUpdate();
+        Preview.Clear();
+        Preview.Canvas().SetCoordsRelativeTo(gmFromPage);
+        Preview.Canvas().StretchDraw(A4Scan(), gmMillimeters, 0, 0, 210, 297);
+        Preview.EndUpdate();
+    }
     int SheetWidth() const { return Preview.PaperImage().GetPageRect().Width(); }
 };
 
@@ -92,6 +102,7 @@ struct Theirs {
     }
     void SetZoom(int zoom) { Preview.setZoomFactor(zoom / 100.0 * Scale); }
     void Paint() { Graphics->viewport()->repaint(); }
+    void NewPicture() { Preview.updatePreview(); }
     int SheetWidth() const
     {
         QRectF page;
@@ -150,6 +161,18 @@ void BM_ZoomChange(benchmark::State& state, Preview& (*preview)())
     }
 }
 
+template <class Preview>
+void BM_NewPicture(benchmark::State& state, Preview& (*preview)())
+{
+    Preview& p = preview();
+    p.SetZoom(static_cast<int>(state.range(0)));
+    p.Paint();
+    for (auto _ : state) {
+        p.NewPicture();
+        p.Paint();
+    }
+}
+
 // With --benchmark_repetitions, the fastest repetition too: on a shared machine it is the one least
 // disturbed by others.
 double Fastest(const std::vector<double>& v)
@@ -165,6 +188,10 @@ BENCHMARK_CAPTURE(BM_ZoomChange, Vantric, &OurPreview)
     ->Arg(30)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 BENCHMARK_CAPTURE(BM_ZoomChange, QPrintPreviewWidget, &TheirPreview)
     ->Arg(30)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK_CAPTURE(BM_NewPicture, Vantric, &OurPreview)
+    ->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK_CAPTURE(BM_NewPicture, QPrintPreviewWidget, &TheirPreview)
+    ->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 } // namespace
 

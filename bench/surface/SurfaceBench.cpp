@@ -4,6 +4,7 @@
 #include "platform/surface/RasterOp.h"
 #include "platform/surface/qt/BitmapImage.h"
 #include "platform/surface/qt/PainterSurface.h"
+#include "platform/surface/qt/ScaledPictureCache.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -84,6 +85,32 @@ void BM_PaperViewPicture(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PaperViewPicture)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The same draw as the preview makes it, the picture area-averaged through a cache: a new cache at each
+// draw (kept = 0, the first paint of a picture at a zoom) or one cache for all (kept = 1, a repaint).
+void BM_PaperViewPictureShrunk(benchmark::State& state)
+{
+    const int zoom = static_cast<int>(state.range(0));
+    const bool kept = state.range(1) != 0;
+    const int w = (96 * 827 * zoom + 5000) / 10000, h = (96 * 1169 * zoom + 5000) / 10000;
+    Bitmap page = Page(PixelFormat::Bit24);
+    QImage screen(w + 60, h + 60, QImage::Format_RGB32);
+    ScaledPictureCache shared;
+    for (auto _ : state) {
+        ScaledPictureCache fresh;
+        PainterSurface s(screen);
+        s.SetScaledPictures(kept ? &shared : &fresh);
+        s.SetMapMode(MapMode::Anisotropic);
+        s.SetWindowExt(4961, 7016);
+        s.SetViewportExt(w, h);
+        s.SetViewportOrg(30, 30);
+        s.StretchBitmap({0, 0, 4961, 7016}, page, SRCCOPY);
+    }
+}
+BENCHMARK(BM_PaperViewPictureShrunk)
+    ->ArgNames({"zoom", "kept"})
+    ->Args({30, 0})->Args({30, 1})->Args({100, 0})->Args({100, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

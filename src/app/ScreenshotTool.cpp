@@ -3,6 +3,8 @@
 // Usage: vantric_screenshot OUTPUT.png   (under any Qt platform; the documentation's is taken under Xvfb)
 //        vantric_screenshot OUTPUT.png --copy PDF   (after a real one-click copy: SANE's virtual test scanner,
 //        printed into the PDF file; the status bar says where the page went)
+//        vantric_screenshot OUTPUT.png --scan   (a 300 dpi A4 page of text, thin lines, halftone dots and
+//        one-pixel stripes, at its true size: how fine detail looks shrunk at the design zoom)
 //        vantric_screenshot OUTPUT.png --source-dialog [MS]   (the whole screen with "Selectionner une
 //        source" open, MS milliseconds after it opened, 800 by default; needs a real X server, e.g. under
 //        xvfb-run)
@@ -12,6 +14,7 @@
 #include "Vantric_Form.h"
 
 #include "model/GmCanvas.h"
+#include "model/GmTrueSize.h"
 #include "preview/GmPreview.h"
 
 #include "platform/graphics/Bitmap.h"
@@ -73,6 +76,54 @@ plat::Bitmap ScannedPage()
     return plat::ImageToBitmap(page);
 }
 
+// A black and white A4 page scanned at 300 dpi: headings and body text, hairlines, a halftone ramp, and
+// fields of one-pixel stripes and checks; drawn without smoothing, as a scanner's threshold gives it.
+plat::Bitmap FineScan()
+{
+    constexpr int dpi = 300;
+    QImage page(2480, 3508, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    page.setDotsPerMeterX(11811);
+    page.setDotsPerMeterY(11811);
+    QPainter p(&page);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    QFont title(QStringLiteral("Serif"));
+    title.setPixelSize(dpi / 3);
+    title.setBold(true);
+    p.setFont(title);
+    p.setPen(Qt::black);
+    p.drawText(QPoint(200, 300), QStringLiteral("Compte rendu de réunion"));
+    QFont body(QStringLiteral("Serif"));
+    body.setPixelSize(dpi / 7); // about 10 points
+    p.setFont(body);
+    const QString text = QStringLiteral("Le présent document résume les décisions prises et les travaux à mener "
+                                        "avant la prochaine séance du comité.");
+    for (int line = 0; line < 22; ++line)
+        p.drawText(QPoint(200, 450 + line * 60), text.left(70 + (line * 7) % 20));
+    // Hairlines one pixel wide, some slanted.
+    for (int i = 0; i < 12; ++i) {
+        p.drawLine(200, 1850 + i * 25, 1200, 1850 + i * 25);
+        p.drawLine(1300 + i * 40, 1850, 1500 + i * 60, 2150);
+    }
+    // A halftone ramp: dots on a 60 lines per inch grid (5 pixels), growing left to right.
+    for (int y = 2250; y < 2700; y += 5)
+        for (int x = 200; x < 2280; x += 5) {
+            const int r = (x - 200) * 3 / 2080;
+            p.fillRect(QRect(x, y, r + 1, r + 1), Qt::black);
+        }
+    // One-pixel stripes across and down, and checks.
+    for (int x = 200; x < 900; x += 2)
+        p.fillRect(QRect(x, 2800, 1, 500), Qt::black);
+    for (int y = 2800; y < 3300; y += 2)
+        p.fillRect(QRect(1000, y, 600, 1), Qt::black);
+    for (int y = 2800; y < 3300; ++y)
+        for (int x = 1700 + (y & 1); x < 2280; x += 2)
+            page.setPixel(x, y, qRgb(0, 0, 0));
+    p.end();
+    return plat::ImageToBitmap(page);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -81,9 +132,10 @@ int main(int argc, char** argv)
     const QStringList args = QCoreApplication::arguments();
     const bool sourceDialog = (args.size() == 3 || args.size() == 4) && args[2] == QLatin1String("--source-dialog");
     const bool copy = args.size() == 4 && args[2] == QLatin1String("--copy");
+    const bool scan = args.size() == 3 && args[2] == QLatin1String("--scan");
     const int shotAfterMs = args.size() == 4 && sourceDialog ? args[3].toInt() : 800;
-    if (args.size() != 2 && !sourceDialog && !copy) {
-        std::fputs("usage: vantric_screenshot OUTPUT.png [--copy PDF | --source-dialog [MS]]\n", stderr);
+    if (args.size() != 2 && !sourceDialog && !copy && !scan) {
+        std::fputs("usage: vantric_screenshot OUTPUT.png [--copy PDF | --scan | --source-dialog [MS]]\n", stderr);
         return 2;
     }
     TVantricForms forms = StartVantric();
@@ -95,10 +147,13 @@ int main(int argc, char** argv)
         form.Scanner_Btn->click();
     } else {
         TGmPreview& preview = *form.GmPreview1;
-        const plat::Bitmap picture = ScannedPage();
+        const plat::Bitmap picture = scan ? FineScan() : ScannedPage();
         preview.BeginUpdate();
         preview.Clear();
-        preview.Canvas().Draw(picture, gmMillimeters, 0, 0, 1);
+        if (scan)
+            DrawAtTrueSize(preview.Canvas(), picture, gmMillimeters, 0, 0);
+        else
+            preview.Canvas().Draw(picture, gmMillimeters, 0, 0, 1);
         preview.EndUpdate();
         form.EnterPictureHeld();
     }

@@ -153,6 +153,7 @@ void TGmPaperImage::DrawSheet(QPainter& painter, bool paperIsWhite) const
     const TGmOrientation orientation = m_page ? m_page->Orientation() : gmPortrait;
 
     plat::PainterSurface canvas(painter);
+    canvas.SetScaledPictures(&m_scaledPictures);
     canvas.GetBrush().SetColor(plat::clWhite);
     canvas.GetBrush().SetStyle(paperIsWhite ? plat::BrushStyle::Clear : plat::BrushStyle::Solid);
     canvas.SetMapMode(plat::MapMode::Anisotropic);

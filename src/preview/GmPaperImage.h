@@ -15,6 +15,7 @@
 
 #include "platform/core/Geometry.h"
 #include "platform/core/Hook.h"
+#include "platform/surface/qt/ScaledPictureCache.h"
 
 #include <QWidget>
 
@@ -89,9 +90,11 @@ public:
     // Paints again from the kept pixels (nothing while locked).
     void Refresh();
     // Draws the sheet (paper, page, margins, grid, border; no shadow) with its top-left corner at the
-    // painter's origin, as a paint does, without the kept pixels. On paper that is white already the
-    // first pass draws the border alone.
+    // painter's origin, as a paint does, without the kept pixels (pictures shrunk by area average, as
+    // on the screen). On paper that is white already the first pass draws the border alone.
     void DrawSheet(QPainter& painter, bool paperIsWhite = false) const;
+    // The pictures kept shrunk for the screen.
+    const plat::ScaledPictureCache& ScaledPictures() const { return m_scaledPictures; }
 
     // Notifications to the preview: the view's own mouse and drag events (view pixels), then the same on
     // the paper (lengths from its corner).
@@ -131,4 +134,6 @@ private:
     std::unique_ptr<TGmValuePoint> m_dragPoint;
     int m_zoom = 20;
     SheetTiles m_tiles;
+    // Pictures shown smaller than their pixels, area-averaged once for all the pieces and paints.
+    mutable plat::ScaledPictureCache m_scaledPictures;
 };

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -258,6 +260,113 @@ TEST_F(PreviewTest, KeptPixelsNeverShowAnOldPage)
     Preview->SetZoom(7);
     Preview->SetZoom(100);
     EXPECT_EQ(Shot().pixel(spot), 0xFFFF0000u) << "back from another zoom";
+}
+
+// A scan at 300 pixels per inch: one-pixel black and white stripes (or checks), laid 10 mm right of and
+// below the printable corner at its true size.
+enum class Stripes { Columns, Rows, Checks };
+
+plat::Bitmap StripedScan(int width, int height, Stripes pattern)
+{
+    plat::Bitmap b(width, height, plat::PixelFormat::Bit24);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = b.ScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const int on = pattern == Stripes::Columns ? x : pattern == Stripes::Rows ? y : x + y;
+            std::fill_n(row + 3 * x, 3, on % 2 ? 255 : 0);
+        }
+    }
+    return b;
+}
+
+struct ScanCase {
+    const char* name;
+    Stripes pattern;
+    int zoom;
+};
+VANTRIC_PRINTS_NAME(ScanCase)
+
+class ShrunkScanTest : public PreviewTest, public testing::WithParamInterface<ScanCase> {
+protected:
+    // The picture's pixels on the screen, less a pixel or two at its edges.
+    QRect LayScan(int width, int height)
+    {
+        Preview->BeginUpdate();
+        Preview->Clear();
+        Preview->Canvas().StretchDraw(StripedScan(width, height, GetParam().pattern), gmMillimeters, 10, 10,
+                                      10 + width * 25.4 / 300, 10 + height * 25.4 / 300);
+        Preview->EndUpdate();
+        Preview->SetZoom(GetParam().zoom);
+        const plat::Rect r = Preview->PaperImage().GetPageRect();
+        const double perInch = 96 * GetParam().zoom / 100.0;
+        const double left = r.Left + perInch * (65 / 300.0 + 10 / 25.4) - Preview->HorzPosition();
+        const double top = r.Top + perInch * (50 / 300.0 + 10 / 25.4) - Preview->VertPosition();
+        return QRect(QPoint(static_cast<int>(left) + 2, static_cast<int>(top) + 2),
+                     QPoint(static_cast<int>(left + perInch * width / 300) - 2,
+                            static_cast<int>(top + perInch * height / 300) - 2));
+    }
+};
+
+// Fine detail of a scan shown smaller than its pixels takes its true shade: one-pixel stripes are an
+// even middle grey, not all black, all white or bands of both.
+TEST_P(ShrunkScanTest, StripesShowAsAnEvenGrey)
+{
+    Show(700, 500);
+    const QRect picture = LayScan(1200, 1200) & QRect(0, 0, 650, 450);
+    const QImage shot = Shot();
+    double sum = 0, squares = 0;
+    int n = 0;
+    for (int y = picture.top(); y <= picture.bottom(); ++y)
+        for (int x = picture.left(); x <= picture.right(); ++x) {
+            const int v = qGreen(shot.pixel(x, y));
+            sum += v, squares += double(v) * v, ++n;
+        }
+    ASSERT_GT(n, 1000);
+    const double mean = sum / n;
+    EXPECT_NEAR(mean, 127.5, 4);
+    EXPECT_LT(std::sqrt(squares / n - mean * mean), 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, ShrunkScanTest,
+                         testing::Values(ScanCase{"ColumnsAtDesignZoom", Stripes::Columns, 30},
+                                         ScanCase{"RowsAtDesignZoom", Stripes::Rows, 30},
+                                         ScanCase{"ChecksAtDesignZoom", Stripes::Checks, 30},
+                                         ScanCase{"ChecksAtActualSize", Stripes::Checks, 100}),
+                         [](const testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
+
+// The picture is shrunk once for a size: scrolling, repainting and coming back to a zoom reuse it; only a
+// new picture or a new size shrinks again.
+TEST_F(PreviewTest, AShrunkPictureIsMadeOncePerPictureAndZoom)
+{
+    Show(300, 250);
+    const plat::ScaledPictureCache& shrunk = Preview->PaperImage().ScaledPictures();
+    auto lay = [&] {
+        Preview->BeginUpdate();
+        Preview->Clear();
+        Preview->Canvas().StretchDraw(StripedScan(2480, 3508, Stripes::Checks), gmMillimeters, 0, 0, 210, 297);
+        Preview->EndUpdate();
+    };
+    lay();
+    Preview->SetZoom(100);
+    Shot();
+    const uint64_t first = shrunk.Scaled();
+    EXPECT_EQ(first, 1u);
+    for (int place : {30, 60, 100, 0}) {
+        Preview->SetHorzPosition(Preview->horizontalScrollBar()->maximum() * place / 100);
+        Preview->SetVertPosition(Preview->verticalScrollBar()->maximum() * place / 100);
+        Shot();
+    }
+    Preview->PaperImage().Invalidate();
+    Shot();
+    EXPECT_EQ(shrunk.Scaled(), first) << "scrolled and drawn again";
+    Preview->SetZoom(30);
+    Shot();
+    Preview->SetZoom(100);
+    Shot();
+    EXPECT_EQ(shrunk.Scaled(), first + 1) << "a zoom and back";
+    lay();
+    Shot();
+    EXPECT_EQ(shrunk.Scaled(), first + 2) << "a new picture";
 }
 
 struct KeptCase {

@@ -6,6 +6,7 @@
 #include "platform/surface/Surface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -31,6 +32,12 @@ int BitsOf(PixelFormat format)
 
 bool Indexed(int bits) { return bits <= 8; }
 
+uint64_t NextStamp()
+{
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void StandardMasks(PixelFormat format, uint32_t masks[3])
 {
     const uint32_t* from = nullptr;
@@ -45,9 +52,9 @@ void StandardMasks(PixelFormat format, uint32_t masks[3])
 
 } // namespace
 
-Bitmap::Bitmap() = default;
+Bitmap::Bitmap() : m_stamp(NextStamp()) {}
 
-Bitmap::Bitmap(int width, int height, PixelFormat format)
+Bitmap::Bitmap(int width, int height, PixelFormat format) : m_stamp(NextStamp())
 {
     if (format == PixelFormat::Custom)
         format = PixelFormat::Bit24;
@@ -59,7 +66,7 @@ Bitmap::Bitmap(int width, int height, PixelFormat format)
     Reallocate(std::max(0, width), std::max(0, height), m_bitCount);
 }
 
-Bitmap::Bitmap(const Bitmap& other) : Graphic() { CopyContent(other); }
+Bitmap::Bitmap(const Bitmap& other) : Graphic(), m_stamp(NextStamp()) { CopyContent(other); }
 
 Bitmap& Bitmap::operator=(const Bitmap& other)
 {
@@ -70,7 +77,7 @@ Bitmap& Bitmap::operator=(const Bitmap& other)
     return *this;
 }
 
-Bitmap::Bitmap(Bitmap&& other) noexcept : Graphic() { SwapContent(other); }
+Bitmap::Bitmap(Bitmap&& other) noexcept : Graphic(), m_stamp(NextStamp()) { SwapContent(other); }
 
 Bitmap& Bitmap::operator=(Bitmap&& other) noexcept
 {
@@ -94,6 +101,7 @@ void Bitmap::CopyContent(const Bitmap& other)
     m_pixels = other.m_pixels;
     m_coreHeader = other.m_coreHeader;
     m_originalFile = other.m_originalFile;
+    m_stamp = NextStamp();
 }
 
 void Bitmap::SwapContent(Bitmap& other) noexcept
@@ -109,6 +117,9 @@ void Bitmap::SwapContent(Bitmap& other) noexcept
     m_pixels.Swap(other.m_pixels);
     std::swap(m_coreHeader, other.m_coreHeader);
     m_originalFile.swap(other.m_originalFile);
+    // Both now hold something else than before.
+    m_stamp = NextStamp();
+    other.m_stamp = NextStamp();
 }
 
 int Bitmap::BitsPerPixel() const { return m_bitCount; }
@@ -384,7 +395,11 @@ void Bitmap::SetPixel(int x, int y, Color color)
     pixels::RowFromBgrx(layout, px, 1, at);
 }
 
-void Bitmap::Modified() { m_originalFile.clear(); }
+void Bitmap::Modified()
+{
+    m_originalFile.clear();
+    m_stamp = NextStamp();
+}
 
 void Bitmap::Assign(const Persistent* source)
 {

@@ -113,8 +113,13 @@ public:
     // Releases platform resources until next use; pixels stay. Nothing to release here.
     void Dormant() {}
 
-    // Marks the pixels as changed: an RLE original is no longer written back.
+    // Marks the pixels as changed: an RLE original is no longer written back, and the content stamp
+    // is renewed.
     void Modified();
+    // A number that names what the bitmap holds now: renewed by every change of its pixels, size, format,
+    // palette or resolution (a writable ScanLine counts as a change), and never given to two contents in
+    // the same run, so that a copy made from the pixels can be recognised as still current.
+    uint64_t ContentStamp() const { return m_stamp; }
 
     // Largest number of pixels a bitmap may hold (protects against hostile headers).
     static constexpr int64_t MaxPixels = 400'000'000;
@@ -140,6 +145,7 @@ private:
     PixelStore m_pixels;
     bool m_coreHeader = false;           // read with the 12-byte header
     std::vector<uint8_t> m_originalFile; // the file as read, kept for compressed bitmaps
+    uint64_t m_stamp;
 };
 
 } // namespace plat

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using plat::Bitmap;
@@ -50,6 +54,52 @@ TEST(Bitmap, IndexedResizeUsesTheWhiteEntry)
     b.SetWidth(5);
     EXPECT_EQ(b.GetPixel(0, 0), plat::clRed);
     EXPECT_EQ(b.GetPixel(4, 0), plat::clWhite);
+}
+
+// The content stamp names what a bitmap holds: every way of changing it renews the stamp, reading keeps
+// it, and no two contents share one (a bitmap made where another was freed included).
+TEST(Bitmap, EveryChangeRenewsTheContentStamp)
+{
+    Bitmap b = Sample();
+    uint64_t last = b.ContentStamp();
+    auto renewed = [&](const char* what) {
+        const uint64_t now = b.ContentStamp();
+        EXPECT_NE(now, last) << what;
+        last = now;
+    };
+    std::as_const(b).ScanLine(0);
+    (void)b.GetPixel(1, 1);
+    Bitmap copy(b);
+    EXPECT_EQ(b.ContentStamp(), last) << "reading and copying";
+    EXPECT_NE(copy.ContentStamp(), last);
+
+    b.SetPixel(0, 0, plat::clWhite);
+    renewed("SetPixel");
+    b.ScanLine(1)[0] = 7;
+    renewed("a writable row");
+    b.SetSize(5, 3);
+    renewed("SetSize");
+    b.SetPixelFormat(PixelFormat::Bit8);
+    renewed("SetPixelFormat");
+    std::vector<plat::PaletteEntry> palette = b.GetPalette();
+    palette[0].Red ^= 0xFF;
+    b.SetPalette(palette);
+    renewed("SetPalette");
+    b.SetPalette(palette);
+    EXPECT_EQ(b.ContentStamp(), last) << "the same palette again";
+    b = copy;
+    renewed("copy assignment");
+    b = Sample(PixelFormat::Bit4);
+    renewed("move assignment");
+    b.Assign(&copy);
+    renewed("Assign");
+    std::vector<uint8_t> dib = copy.DibHeader(), bits = copy.DibBits();
+    dib.insert(dib.end(), bits.begin(), bits.end());
+    b.LoadFromDib(dib.data(), dib.size());
+    renewed("LoadFromDib");
+
+    const uint64_t gone = std::make_unique<Bitmap>(4, 3)->ContentStamp();
+    EXPECT_NE(std::make_unique<Bitmap>(4, 3)->ContentStamp(), gone);
 }
 
 TEST(Bitmap, SizeBeyondTheLimitIsRefused)

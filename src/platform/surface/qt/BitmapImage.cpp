@@ -206,6 +206,160 @@ void SampleNearestInto(const Bitmap& b, const QRect& source, const QSize& target
     }
 }
 
+namespace {
+
+// Pixels first..first+count-1 of row y as 32-bit RGB; lut holds the palette of indexed bitmaps.
+void ReadRow(const Bitmap& b, int y, int first, int count, const QRgb* lut, QRgb* out)
+{
+    const uint8_t* row = b.ScanLine(y);
+    const int bits = b.BitsPerPixel();
+    if (bits == 24) {
+        const uint8_t* p = row + 3 * static_cast<size_t>(first);
+        for (int i = 0; i < count; ++i, p += 3)
+            out[i] = qRgb(p[2], p[1], p[0]);
+    } else if (bits == 32 && (MasksAre(b, 0xFF0000, 0x00FF00, 0x0000FF) || MasksAre(b, 0, 0, 0))) {
+        const uint8_t* p = row + 4 * static_cast<size_t>(first);
+        for (int i = 0; i < count; ++i, p += 4)
+            out[i] = qRgb(p[2], p[1], p[0]);
+    } else if (bits == 8) {
+        for (int i = 0; i < count; ++i)
+            out[i] = lut[row[first + i]];
+    } else if (bits == 4) {
+        for (int i = 0; i < count; ++i) {
+            const int x = first + i;
+            const uint8_t v = row[x / 2];
+            out[i] = lut[(x & 1) ? (v & 0x0F) : (v >> 4)];
+        }
+    } else if (bits == 1) {
+        for (int i = 0; i < count; ++i) {
+            const int x = first + i;
+            out[i] = lut[(row[x / 8] >> (7 - x % 8)) & 1];
+        }
+    } else {
+        for (int i = 0; i < count; ++i) {
+            Color c = b.GetPixel(first + i, y);
+            out[i] = qRgb(RedOf(c), GreenOf(c), BlueOf(c));
+        }
+    }
+}
+
+// Where one target pixel lies along an axis, counted in 1/target of a source pixel: target pixel t spans
+// [t * source, (t + 1) * source), source pixel s spans [s * target, (s + 1) * target). The pixels between
+// First and Last are wholly covered (weight target); the two ends partly.
+struct Span {
+    int First = 0, Last = 0;
+    uint64_t FirstWeight = 0, LastWeight = 0;
+};
+
+std::vector<Span> Spans(int64_t source, int64_t target)
+{
+    std::vector<Span> spans(static_cast<size_t>(target));
+    for (int64_t t = 0; t < target; ++t) {
+        const int64_t from = t * source, to = (t + 1) * source;
+        Span& s = spans[static_cast<size_t>(t)];
+        s.First = static_cast<int>(from / target);
+        s.Last = static_cast<int>((to - 1) / target);
+        if (s.First == s.Last) {
+            s.FirstWeight = static_cast<uint64_t>(to - from);
+        } else {
+            s.FirstWeight = static_cast<uint64_t>((s.First + 1) * target - from);
+            s.LastWeight = static_cast<uint64_t>(to - s.Last * target);
+        }
+    }
+    return spans;
+}
+
+} // namespace
+
+QImage AreaAverage(const Bitmap& b, const QRect& source, const QSize& targetSize, bool mirrorX, bool mirrorY)
+{
+    if (b.Empty() || source.isEmpty() || targetSize.isEmpty() ||
+        !QRect(0, 0, b.GetWidth(), b.GetHeight()).contains(source))
+        return {};
+    QImage out(targetSize, QImage::Format_RGB32);
+    if (out.isNull())
+        return out;
+    const int64_t sw = source.width(), sh = source.height();
+    const int64_t tw = targetSize.width(), th = targetSize.height();
+    const std::vector<Span> columns = Spans(sw, tw), rows = Spans(sh, th);
+
+    QRgb lut[256];
+    std::fill(std::begin(lut), std::end(lut), qRgb(0, 0, 0));
+    const auto& palette = b.GetPalette();
+    for (size_t i = 0; i < palette.size() && i < 256; ++i)
+        lut[i] = qRgb(palette[i].Red, palette[i].Green, palette[i].Blue);
+
+    // One source row at a time: read, then summed across into the target's columns (three channels each,
+    // weights in 1/tw of a pixel), then added into the target row's sums with its own weight.
+    std::vector<QRgb> line(b.BitsPerPixel() == 24 ? 0 : static_cast<size_t>(sw));
+    std::vector<uint64_t> across(static_cast<size_t>(3 * tw)), sums(static_cast<size_t>(3 * tw));
+    int acrossRow = -1;
+    // The channels of a pixel at its byte offsets: the bitmap's own rows when they are 24-bit (blue,
+    // green, red), otherwise the row read as 32-bit RGB.
+    const bool direct = b.BitsPerPixel() == 24;
+    const bool little = std::endian::native == std::endian::little;
+    const size_t step = direct ? 3 : 4;
+    const size_t red = direct || little ? 2 : 1, green = direct || little ? 1 : 2, blue = direct || little ? 0 : 3;
+    auto sumAcross = [&](int r) {
+        if (r == acrossRow)
+            return;
+        acrossRow = r;
+        const uint8_t* row;
+        if (direct) {
+            row = b.ScanLine(source.top() + r) + 3 * static_cast<size_t>(source.left());
+        } else {
+            ReadRow(b, source.top() + r, source.left(), static_cast<int>(sw), lut, line.data());
+            row = reinterpret_cast<const uint8_t*>(line.data());
+        }
+        const uint64_t w = static_cast<uint64_t>(tw);
+        for (int64_t t = 0; t < tw; ++t) {
+            const Span& s = columns[static_cast<size_t>(t)];
+            const uint8_t* p = row + step * static_cast<size_t>(s.First);
+            uint64_t* a = &across[static_cast<size_t>(3 * t)];
+            a[0] = s.FirstWeight * p[red], a[1] = s.FirstWeight * p[green], a[2] = s.FirstWeight * p[blue];
+            if (s.Last != s.First) {
+                uint32_t rs = 0, gs = 0, bs = 0; // at most 2^24 whole pixels between two ends
+                const uint8_t* end = row + step * static_cast<size_t>(s.Last);
+                if (s.Last - s.First <= (1 << 24))
+                    for (p += step; p < end; p += step)
+                        rs += p[red], gs += p[green], bs += p[blue];
+                else
+                    for (p += step; p < end; p += step)
+                        a[0] += w * p[red], a[1] += w * p[green], a[2] += w * p[blue];
+                a[0] += w * rs + s.LastWeight * end[red];
+                a[1] += w * gs + s.LastWeight * end[green];
+                a[2] += w * bs + s.LastWeight * end[blue];
+            }
+        }
+    };
+    auto addRow = [&](uint64_t weight) {
+        for (size_t i = 0; i < sums.size(); ++i)
+            sums[i] += weight * across[i];
+    };
+    const uint64_t whole = static_cast<uint64_t>(sw) * static_cast<uint64_t>(sh);
+    for (int64_t u = 0; u < th; ++u) {
+        const Span& s = rows[static_cast<size_t>(u)];
+        std::fill(sums.begin(), sums.end(), 0);
+        sumAcross(s.First);
+        addRow(s.FirstWeight);
+        if (s.Last != s.First) {
+            for (int r = s.First + 1; r < s.Last; ++r) {
+                sumAcross(r);
+                addRow(static_cast<uint64_t>(th));
+            }
+            sumAcross(s.Last);
+            addRow(s.LastWeight);
+        }
+        auto* dst = reinterpret_cast<QRgb*>(out.scanLine(static_cast<int>(mirrorY ? th - 1 - u : u)));
+        for (int64_t t = 0; t < tw; ++t) {
+            const uint64_t* v = &sums[static_cast<size_t>(3 * t)];
+            auto mean = [&](uint64_t sum) { return static_cast<int>((sum + whole / 2) / whole); };
+            dst[mirrorX ? tw - 1 - t : t] = qRgb(mean(v[0]), mean(v[1]), mean(v[2]));
+        }
+    }
+    return out;
+}
+
 Bitmap ImageToBitmap(const QImage& source)
 {
     if (source.isNull())

@@ -28,4 +28,12 @@ QImage SampleNearest(const Bitmap& bitmap, const QRect& source, const QSize& tar
 void SampleNearestInto(const Bitmap& bitmap, const QRect& source, const QSize& targetSize, const QRect& part,
                        QImage& out, bool mirrorX = false, bool mirrorY = false);
 
+// Area average (a box filter) of the source rectangle of a bitmap (inside the bitmap) at targetSize pixels:
+// each target pixel is the mean of the source pixels under it, each weighted by the part of it that the
+// target pixel covers, so that fine detail (text, halftone dots, thin lines) shrinks into its true shade
+// rather than into whichever pixels a sample hits. Mirrored as SampleNearest. A 32-bit RGB image; null
+// when the source is not inside the bitmap or a size is empty.
+QImage AreaAverage(const Bitmap& bitmap, const QRect& source, const QSize& targetSize, bool mirrorX = false,
+                   bool mirrorY = false);
+
 } // namespace plat

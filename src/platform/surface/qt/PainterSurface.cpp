@@ -2,6 +2,7 @@
 
 #include "BitmapImage.h"
 #include "QtFontEngine.h"
+#include "ScaledPictureCache.h"
 
 #include "platform/core/Rounding.h"
 #include "platform/graphics/Bitmap.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace plat {
@@ -484,6 +486,9 @@ void PainterSurface::DrawBits(const Rect& dest, QRect source, const Bitmap& bitm
         break;
     }
 
+    if (DrawScaledDown(target, inside, bitmap, rop, mirrorX, mirrorY))
+        return;
+
     // On pixel devices only the visible part of the target is sampled from the bitmap; other devices
     // (PDF, printers) get the picture at its own resolution and scale it themselves.
     QImage image;
@@ -549,6 +554,31 @@ void PainterSurface::DrawBits(const Rect& dest, QRect source, const Bitmap& bitm
     else
         m_painter->drawImage(QRectF(target), image, QRectF(image.rect()));
     m_painter->setCompositionMode(C::CompositionMode_SourceOver);
+}
+
+bool PainterSurface::DrawScaledDown(const QRect& target, const QRect& inside, const Bitmap& bitmap, uint32_t rop,
+                                    bool mirrorX, bool mirrorY)
+{
+    if (!m_scaledPictures || rop != SRCCOPY || !SupportsRasterOps() || target.width() > inside.width() ||
+        target.height() > inside.height() || target.size() == inside.size())
+        return false;
+    const QRect part = target.intersected(VisibleArea());
+    if (part.isEmpty())
+        return true;
+    const QImage& scaled = m_scaledPictures->Get(bitmap, inside, target.size(), mirrorX, mirrorY);
+    if (scaled.isNull())
+        return false;
+    const QRect from = part.translated(-target.topLeft());
+    QImage direct = DeviceImageAt(part);
+    if (!direct.isNull()) {
+        const size_t bytes = static_cast<size_t>(part.width()) * 4;
+        for (int y = 0; y < part.height(); ++y)
+            std::memcpy(direct.scanLine(y), scaled.constScanLine(from.top() + y) + from.left() * 4, bytes);
+        return true;
+    }
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter->drawImage(part.topLeft(), scaled, from);
+    return true;
 }
 
 QImage PainterSurface::DeviceImageAt(const QRect& part) const

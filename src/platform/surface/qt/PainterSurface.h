@@ -12,6 +12,11 @@
 // keeps its dash style at any width; a default pen wider than one pixel draws solid with round ends.
 // Pen mix modes and raster operations use Qt's raster-operation composition where the device offers it
 // (images, widgets); elsewhere (PDF) drawing falls back to plain copy. Text is drawn transparently.
+//
+// A surface that shows a page on the screen may be given a cache of scaled pictures: bitmaps copied
+// (SRCCOPY) smaller than their pixels onto a pixel device are then area-averaged, as a reader expects
+// a scan to look when shrunk, instead of stretched nearest-neighbour. Without one (images, PDF, printers)
+// every pixel drawn stays the one the stretch picks.
 
 #include "platform/surface/Mapping.h"
 #include "platform/surface/Surface.h"
@@ -26,6 +31,8 @@
 class QPaintDevice;
 
 namespace plat {
+
+class ScaledPictureCache;
 
 class PainterSurface : public Surface {
 public:
@@ -49,6 +56,8 @@ public:
     void SetBaseTransform(const QTransform& base);
     // Whether raster operations and mix modes reach the device (false for PDF).
     bool SupportsRasterOps() const;
+    // Pictures copied smaller than their pixels are area-averaged through cache (not owned; null: never).
+    void SetScaledPictures(ScaledPictureCache* cache) { m_scaledPictures = cache; }
 
     void SetMapMode(MapMode mode) override { m_mapping.SetMode(mode); }
     MapMode GetMapMode() const override { return m_mapping.GetMode(); }
@@ -104,6 +113,10 @@ private:
     // a null image otherwise.
     QImage DeviceImageAt(const QRect& part) const;
     void DrawBits(const Rect& dest, QRect source, const Bitmap& bitmap, uint32_t rop);
+    // Copies the visible part of target from the picture's area average; false when that does not apply
+    // (no cache, not a plain copy onto a pixel device, not smaller).
+    bool DrawScaledDown(const QRect& target, const QRect& inside, const Bitmap& bitmap, uint32_t rop, bool mirrorX,
+                        bool mirrorY);
 
     std::string m_className;
     std::unique_ptr<QPainter> m_ownPainter;
@@ -119,6 +132,7 @@ private:
     // The clip is the base clip narrowed by each of these paths (device units) in turn.
     std::vector<QPainterPath> m_clip;
     std::vector<std::vector<QPainterPath>> m_savedClips;
+    ScaledPictureCache* m_scaledPictures = nullptr;
 };
 
 } // namespace plat
