@@ -233,8 +233,9 @@ TEST_P(Stop, EndsTheStepCleanlyPrintsNothingAndExitsWithTheSignalsStatus)
     // The source is closed with the manager, as after a cancel: its worker (a SANE source's) stops there.
     EXPECT_FALSE(scanner->SourceOpen());
     EXPECT_FALSE(scanner->ManagerOpen());
-    if (row.scannerAsked)
+    if (row.scannerAsked) {
         EXPECT_EQ("CLOSEDS", ScriptedSource().Log().back().substr(0, 7));
+    }
     EXPECT_EQ(row.printerCalls, Fake->Calls());
     for (const plat::FakeDocument& doc : Fake->Documents())
         EXPECT_EQ(plat::FakeDocument::State::Dropped, doc.Result);

@@ -167,8 +167,9 @@ TEST_P(Draws, PutTheCaptionsAndTheLineAtTheAreaEdges)
     plat::RecordingSurface surface;
     hf.Draw(surface, margins, TGmSize{210 / 25.4L, 297 / 25.4L}, row.xDpi, row.yDpi, 1, 1);
     EXPECT_EQ(Drawn(surface), row.drawn);
-    if (!row.visible)
+    if (!row.visible) {
         EXPECT_TRUE(surface.Records().empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

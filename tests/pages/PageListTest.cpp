@@ -24,8 +24,6 @@ namespace {
 
 constexpr Extended Tolerance = 1e-12L;
 
-Extended Mm(Extended inches) { return ConvertValue(gmInches, gmMillimeters, inches); }
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
