@@ -93,6 +93,27 @@ inline bool PrinterHolds(const std::string& user)
     return false;
 }
 
+// Waits until the rig's queue has finished with the jobs before (CUPS's backend keeps the queue busy for a
+// while after the printer has a job), so that a round measures its own job and not the queue's last one.
+inline bool QueueIdle()
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < deadline) {
+        std::string out;
+        if (FILE* p = popen("lpstat -o Vantric_IPP -p Vantric_IPP 2>/dev/null", "r")) {
+            char buffer[512];
+            while (std::fgets(buffer, sizeof buffer, p))
+                out += buffer;
+            pclose(p);
+        }
+        // No job listed, only the printer's own line, and that one says it is idle.
+        if (out.rfind("printer Vantric_IPP is idle", 0) == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 inline double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 template <class T>

@@ -3,7 +3,8 @@
 // otherwise type (scanimage to a PNG, then lp of it to the same queue), in the same run, rounds taken in
 // turn. Timed until the printer holds the document (the rig's printer has recorded the job): the window
 // from the click, the others from their start. Memory: the peak of each process; for the window also its
-// peak during the copy and how far that lies above the window idling before the click.
+// peak during the copy and how far that lies above the window idling before the click. Each round starts
+// once the queue is idle again.
 //
 //   QT_QPA_PLATFORM=offscreen bench_window_copy [rounds]   (default 5)
 //
@@ -104,6 +105,10 @@ int main(int argc, char** argv)
                                      std::to_string(static_cast<int>(c));
             std::vector<std::string> env = scanner.Env();
             env.push_back("CUPS_USER=" + user);
+            if (!QueueIdle()) {
+                std::fprintf(stderr, "the rig's queue stays busy\n");
+                return 1;
+            }
             Round r;
             const auto start = Clock::now();
             Step s;

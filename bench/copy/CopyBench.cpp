@@ -3,7 +3,8 @@
 // lp of it to the same queue), in the same run, rounds taken in turn. Both are timed from their start to
 // the moment the printer holds the document (the rig's printer has recorded the job), and the peak memory
 // of their processes is taken (vantric-copy's own; the larger of scanimage's and lp's). The time at which
-// the command returned is given too (lp returns once CUPS has the file, before it is converted).
+// the command returned is given too (lp returns once CUPS has the file, before it is converted). Each
+// round starts once the queue is idle again.
 //
 //   bench_copy [rounds]      (default 5; the rig must run)
 
@@ -26,6 +27,10 @@ int main(int argc, char** argv)
         const std::string user = "bench-copy-" + std::to_string(getpid()) + "-" + std::to_string(i);
         std::vector<std::string> runEnv = scanner.Env();
         runEnv.push_back("CUPS_USER=" + user);
+        if (!QueueIdle()) {
+            std::fprintf(stderr, "the rig's queue stays busy\n");
+            return 1;
+        }
         Round r;
         const auto start = Clock::now();
         const Step s = copy ? Spawn({VANTRIC_COPY, "--source", "test:0", "--printer", "Vantric_IPP"}, runEnv)
