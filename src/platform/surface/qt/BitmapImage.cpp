@@ -15,6 +15,53 @@ bool MasksAre(const Bitmap& b, uint32_t r, uint32_t g, uint32_t bl)
     return b.RedMask() == r && b.GreenMask() == g && b.BlueMask() == bl;
 }
 
+// The palette of an indexed bitmap as 32-bit RGB, black past its entries.
+void PaletteLut(const Bitmap& b, QRgb lut[256])
+{
+    std::fill(lut, lut + 256, qRgb(0, 0, 0));
+    const auto& palette = b.GetPalette();
+    for (size_t i = 0; i < palette.size() && i < 256; ++i)
+        lut[i] = qRgb(palette[i].Red, palette[i].Green, palette[i].Blue);
+}
+
+// Pixels x(0) .. x(count - 1) of row y as 32-bit RGB, in any pixel format; lut: PaletteLut of the bitmap.
+template <class Column>
+void ReadPixels(const Bitmap& b, int y, const QRgb* lut, int count, Column x, QRgb* out)
+{
+    const uint8_t* row = b.ScanLine(y);
+    const int bits = b.BitsPerPixel();
+    if (bits == 24) {
+        for (int i = 0; i < count; ++i) {
+            const uint8_t* p = row + 3 * static_cast<size_t>(x(i));
+            out[i] = qRgb(p[2], p[1], p[0]);
+        }
+    } else if (bits == 32 && (MasksAre(b, 0xFF0000, 0x00FF00, 0x0000FF) || MasksAre(b, 0, 0, 0))) {
+        for (int i = 0; i < count; ++i) {
+            const uint8_t* p = row + 4 * static_cast<size_t>(x(i));
+            out[i] = qRgb(p[2], p[1], p[0]);
+        }
+    } else if (bits == 8) {
+        for (int i = 0; i < count; ++i)
+            out[i] = lut[row[x(i)]];
+    } else if (bits == 4) {
+        for (int i = 0; i < count; ++i) {
+            const int c = x(i);
+            const uint8_t v = row[c / 2];
+            out[i] = lut[(c & 1) ? (v & 0x0F) : (v >> 4)];
+        }
+    } else if (bits == 1) {
+        for (int i = 0; i < count; ++i) {
+            const int c = x(i);
+            out[i] = lut[(row[c / 8] >> (7 - c % 8)) & 1];
+        }
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const Color c = b.GetPixel(x(i), y);
+            out[i] = qRgb(RedOf(c), GreenOf(c), BlueOf(c));
+        }
+    }
+}
+
 QList<QRgb> ColorTable(const Bitmap& b, int size)
 {
     QList<QRgb> table;
@@ -127,13 +174,9 @@ void SampleNearestInto(const Bitmap& b, const QRect& source, const QSize& target
         xs[static_cast<size_t>(i)] = source.left() + sourceIndex(part.left() + i, tw, sw, mirrorX);
 
     QRgb lut[256];
-    std::fill(std::begin(lut), std::end(lut), qRgb(0, 0, 0));
-    const auto& palette = b.GetPalette();
-    for (size_t i = 0; i < palette.size() && i < 256; ++i)
-        lut[i] = qRgb(palette[i].Red, palette[i].Green, palette[i].Blue);
+    PaletteLut(b, lut);
 
     const int bits = b.BitsPerPixel();
-    const bool standard32 = bits == 32 && (MasksAre(b, 0xFF0000, 0x00FF00, 0x0000FF) || MasksAre(b, 0, 0, 0));
     // Four-byte reads need the byte after each pixel: every pixel has it but the row's last, which only
     // samples at the start or the end of a row can take (the samples run one way).
     const int lastX = b.GetWidth() - 1;
@@ -176,72 +219,13 @@ void SampleNearestInto(const Bitmap& b, const QRect& source, const QSize& target
             }
             for (int i = std::max(lastHead, n - lastTail); i < n; ++i)
                 slow(i);
-        } else if (bits == 24) {
-            for (int i = 0; i < n; ++i) {
-                const uint8_t* p = row + 3 * static_cast<size_t>(xs[i]);
-                dst[i] = qRgb(p[2], p[1], p[0]);
-            }
-        } else if (standard32) {
-            for (int i = 0; i < n; ++i) {
-                const uint8_t* p = row + 4 * static_cast<size_t>(xs[i]);
-                dst[i] = qRgb(p[2], p[1], p[0]);
-            }
-        } else if (bits == 8) {
-            for (int i = 0; i < n; ++i)
-                dst[i] = lut[row[xs[i]]];
-        } else if (bits == 4) {
-            for (int i = 0; i < n; ++i) {
-                uint8_t v = row[xs[i] / 2];
-                dst[i] = lut[(xs[i] & 1) ? (v & 0x0F) : (v >> 4)];
-            }
-        } else if (bits == 1) {
-            for (int i = 0; i < n; ++i)
-                dst[i] = lut[(row[xs[i] / 8] >> (7 - xs[i] % 8)) & 1];
         } else {
-            for (int i = 0; i < n; ++i) {
-                Color c = b.GetPixel(xs[i], sy);
-                dst[i] = qRgb(RedOf(c), GreenOf(c), BlueOf(c));
-            }
+            ReadPixels(b, sy, lut, n, [&](int i) { return xs[static_cast<size_t>(i)]; }, dst);
         }
     }
 }
 
 namespace {
-
-// Pixels first..first+count-1 of row y as 32-bit RGB; lut holds the palette of indexed bitmaps.
-void ReadRow(const Bitmap& b, int y, int first, int count, const QRgb* lut, QRgb* out)
-{
-    const uint8_t* row = b.ScanLine(y);
-    const int bits = b.BitsPerPixel();
-    if (bits == 24) {
-        const uint8_t* p = row + 3 * static_cast<size_t>(first);
-        for (int i = 0; i < count; ++i, p += 3)
-            out[i] = qRgb(p[2], p[1], p[0]);
-    } else if (bits == 32 && (MasksAre(b, 0xFF0000, 0x00FF00, 0x0000FF) || MasksAre(b, 0, 0, 0))) {
-        const uint8_t* p = row + 4 * static_cast<size_t>(first);
-        for (int i = 0; i < count; ++i, p += 4)
-            out[i] = qRgb(p[2], p[1], p[0]);
-    } else if (bits == 8) {
-        for (int i = 0; i < count; ++i)
-            out[i] = lut[row[first + i]];
-    } else if (bits == 4) {
-        for (int i = 0; i < count; ++i) {
-            const int x = first + i;
-            const uint8_t v = row[x / 2];
-            out[i] = lut[(x & 1) ? (v & 0x0F) : (v >> 4)];
-        }
-    } else if (bits == 1) {
-        for (int i = 0; i < count; ++i) {
-            const int x = first + i;
-            out[i] = lut[(row[x / 8] >> (7 - x % 8)) & 1];
-        }
-    } else {
-        for (int i = 0; i < count; ++i) {
-            Color c = b.GetPixel(first + i, y);
-            out[i] = qRgb(RedOf(c), GreenOf(c), BlueOf(c));
-        }
-    }
-}
 
 // Where one target pixel lies along an axis, counted in 1/target of a source pixel: target pixel t spans
 // [t * source, (t + 1) * source), source pixel s spans [s * target, (s + 1) * target). The pixels between
@@ -284,10 +268,7 @@ QImage AreaAverage(const Bitmap& b, const QRect& source, const QSize& targetSize
     const std::vector<Span> columns = Spans(sw, tw), rows = Spans(sh, th);
 
     QRgb lut[256];
-    std::fill(std::begin(lut), std::end(lut), qRgb(0, 0, 0));
-    const auto& palette = b.GetPalette();
-    for (size_t i = 0; i < palette.size() && i < 256; ++i)
-        lut[i] = qRgb(palette[i].Red, palette[i].Green, palette[i].Blue);
+    PaletteLut(b, lut);
 
     // One source row at a time: read, then summed across into the target's columns (three channels each,
     // weights in 1/tw of a pixel), then added into the target row's sums with its own weight.
@@ -308,7 +289,8 @@ QImage AreaAverage(const Bitmap& b, const QRect& source, const QSize& targetSize
         if (direct) {
             row = b.ScanLine(source.top() + r) + 3 * static_cast<size_t>(source.left());
         } else {
-            ReadRow(b, source.top() + r, source.left(), static_cast<int>(sw), lut, line.data());
+            const int left = source.left();
+            ReadPixels(b, source.top() + r, lut, static_cast<int>(sw), [left](int i) { return left + i; }, line.data());
             row = reinterpret_cast<const uint8_t*>(line.data());
         }
         const uint64_t w = static_cast<uint64_t>(tw);
