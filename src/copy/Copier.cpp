@@ -101,28 +101,6 @@ std::string SignalName(int signal)
     }
 }
 
-// The printer's waits (its answers, the hand-over of a document) run the copier's pump for the time of a
-// copy, after the handler the program had given them.
-class PumpGuard {
-public:
-    PumpGuard(plat::PrinterDevice& device, std::function<void()> pump)
-        : m_device(device), m_previous(device.OnProcessMessages.GetHandler())
-    {
-        device.OnProcessMessages.Set([previous = m_previous, pump = std::move(pump)] {
-            if (previous)
-                previous();
-            pump();
-        });
-    }
-    ~PumpGuard() { m_device.OnProcessMessages.Set(m_previous); }
-    PumpGuard(const PumpGuard&) = delete;
-    PumpGuard& operator=(const PumpGuard&) = delete;
-
-private:
-    plat::PrinterDevice& m_device;
-    plat::Hook<>::Handler m_previous;
-};
-
 } // namespace
 
 TCopier::TCopier(TTwainy& scanner, std::ostream& messages) : m_scanner(scanner), m_messages(messages) {}
@@ -190,7 +168,14 @@ bool TCopier::CheckPrinter(const TCopyOptions& options, int& index)
 TCopier::TStatus TCopier::Copy(const TCopyOptions& options)
 {
     m_stopSignal = 0;
-    PumpGuard pumping(plat::CurrentPrinter(), [this] { Pump(); });
+    // The printer's waits (its answers, the hand-over of a document) run the copier's pump for the time of
+    // the copy, after the handler the program had given them.
+    plat::PrinterDevice& device = plat::CurrentPrinter();
+    const plat::HookScope pumping(device.OnProcessMessages, [previous = device.OnProcessMessages.GetHandler(), this] {
+        if (previous)
+            previous();
+        Pump();
+    });
     int index = -1;
     const bool ready = CheckPrinter(options, index);
     if (StopSignal())
@@ -356,13 +341,15 @@ std::string TCopier::Rescue(const plat::Bitmap& picture, std::string& failure)
 TCopier::TStatus TCopier::List(std::ostream& out)
 {
     std::vector<int32_t> errors;
-    const TTwainMsgEvent::Handler previous = m_scanner.OnMessage.GetHandler();
-    m_scanner.OnMessage.Set([&errors](plat::Object*, TMessageType type, int32_t code, const std::string&) {
-        if (type == mtError)
-            errors.push_back(code);
-    });
-    const std::vector<std::string> sources = m_scanner.SourceNames();
-    m_scanner.OnMessage.Set(previous);
+    std::vector<std::string> sources;
+    {
+        const plat::HookScope listening(
+            m_scanner.OnMessage, [&errors](plat::Object*, TMessageType type, int32_t code, const std::string&) {
+                if (type == mtError)
+                    errors.push_back(code);
+            });
+        sources = m_scanner.SourceNames();
+    }
     for (const auto& name : sources)
         out << "source\t" << name << '\n';
     for (const auto& name : plat::CurrentPrinter().Printers())

@@ -35,6 +35,25 @@ private:
     Handler m_handler;
 };
 
+// Gives a hook another handler for the time of a scope and puts back the one it had, however the scope
+// ends.
+template <class... Args>
+class HookScope {
+public:
+    HookScope(Hook<Args...>& hook, typename Hook<Args...>::Handler handler)
+        : m_hook(hook), m_previous(hook.GetHandler())
+    {
+        hook.Set(std::move(handler));
+    }
+    ~HookScope() { m_hook.Set(std::move(m_previous)); }
+    HookScope(const HookScope&) = delete;
+    HookScope& operator=(const HookScope&) = delete;
+
+private:
+    Hook<Args...>& m_hook;
+    typename Hook<Args...>::Handler m_previous;
+};
+
 class Object;
 // The common notification: the sender first.
 using NotifyEvent = Hook<Object*>;
